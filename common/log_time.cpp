@@ -1,0 +1,69 @@
+#include "log_time.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+constexpr char weekday_names[] = "SunMonTueWedThuFriSat";
+constexpr char month_names[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+// Division rounding towards minus infinity, so that days before 1970 fall on the right date.
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+    std::int64_t quotient = value / divisor;
+    if (value % divisor < 0) {
+        --quotient;
+    }
+    return quotient;
+}
+
+}  // namespace
+
+// Counts in 400-year eras of 146097 days, with years starting on 1 March so that the leap day is
+// the last day of its year.
+std::int64_t days_from_civil(std::int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = floor_div(year, 400);
+    const std::int64_t year_of_era = year - era * 400;
+    const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+civil_time utc_civil_time(std::int64_t seconds_since_1970) {
+    const std::int64_t days = floor_div(seconds_since_1970, seconds_per_day);
+    const std::int64_t second_of_day = seconds_since_1970 - days * seconds_per_day;
+
+    const std::int64_t shifted = days + 719468;
+    const std::int64_t era = floor_div(shifted, 146097);
+    const std::int64_t day_of_era = shifted - era * 146097;
+    const std::int64_t year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
+    const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3
+                                                             : month_from_march - 9);
+    const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+
+    civil_time fields{};
+    fields.second = static_cast<int>(second_of_day % 60);
+    fields.minute = static_cast<int>(second_of_day / 60 % 60);
+    fields.hour = static_cast<int>(second_of_day / 3600);
+    fields.day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+    fields.month = month - 1;
+    fields.year = static_cast<int>(year - 1900);
+    fields.weekday = static_cast<int>(days + 4 - floor_div(days + 4, 7) * 7);
+    fields.yearday = static_cast<int>(days - days_from_civil(year, 1, 1));
+    return fields;
+}
+
+void calendar_text(log_time time, char (&text)[calendar_text_length + 1]) {
+    const civil_time fields = utc_civil_time(time);
+    std::snprintf(text, sizeof text, "%.3s %.3s %02d %02d:%02d:%02d %04u",
+                  weekday_names + 3 * fields.weekday, month_names + 3 * fields.month, fields.day,
+                  fields.hour, fields.minute, fields.second,
+                  // A log time's year has four digits (1970 to 2106).
+                  static_cast<unsigned>(fields.year + 1900) % 10000u);
+}

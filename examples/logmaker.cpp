@@ -1,0 +1,309 @@
+// logmaker: turns a readable description of a log into the binary log.
+//
+//   logmaker seu|broadcast|activity DESCRIPTION OUTPUT
+//
+// A description has one record a line; '#' starts a comment. Each record line begins with its
+// UTC time as "YYYY-MM-DD hh:mm:ss". Values are decimal or 0x-hexadecimal; a value that is a log
+// time may also be written as YYYY-MM-DDThh:mm:ss.
+//
+// seu:       time cluster sector byte_offset pattern upset_type file function
+//            upset_type: fixed, severe or a number; file: dir, fat, free or a file number;
+//            function: wash, read or a number.
+// broadcast: a first line "version N" (N = 1 writes no header); then per record the time and
+//            name=value counters (the names of the BL record body, e.g. bytes_requested=1200).
+// activity:  time NAME [CALL-SSID] [name=value ...] with NAME the activity name with '_' for
+//            blanks (BCST_ON) and the fields of that event type (see activity_fields).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "log_records.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* description, int line, const char* what) {
+    std::fprintf(stderr, "logmaker: %s:%d: %s\n", description, line, what);
+    std::exit(1);
+}
+
+bool parse_time(const char* text, std::uint32_t& time) {
+    int year, month, day, hour, minute, second;
+    char separator;
+    if (std::sscanf(text, "%d-%d-%d%c%d:%d:%d", &year, &month, &day, &separator, &hour, &minute,
+                    &second) != 7 ||
+        (separator != 'T' && separator != ' ')) {
+        return false;
+    }
+    time = utc_time(year, month, day, hour, minute, second);
+    return true;
+}
+
+bool parse_value(const char* text, std::uint32_t& value) {
+    if (std::strchr(text, 'T') != nullptr && std::strchr(text, ':') != nullptr) {
+        return parse_time(text, value);
+    }
+    char* end = nullptr;
+    const long long number = std::strtoll(text, &end, 0);
+    if (end == text || *end != '\0') {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+struct named_value {
+    const char* name;
+    std::uint32_t value;
+};
+
+bool lookup(const named_value* table, std::size_t count, const char* word, std::uint32_t& value) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::strcmp(table[i].name, word) == 0) {
+            value = table[i].value;
+            return true;
+        }
+    }
+    return parse_value(word, value);
+}
+
+constexpr named_value upset_types[] = {{"fixed", 1}, {"severe", 2}};
+constexpr named_value seu_files[] = {{"dir", 0}, {"fat", 0xFFFFFFFF}, {"free", 0xFFFFFFFE}};
+constexpr named_value seu_functions[] = {{"wash", 1}, {"read", 2}};
+
+std::string seu_line(char** words, int count, const char* description, int line) {
+    if (count != 9) {
+        fail(description, line, "expected: date time cluster sector byte pattern type file function");
+    }
+    std::uint32_t time, cluster, sector, byte_offset, pattern, type, file, function;
+    const std::string stamp = std::string(words[0]) + " " + words[1];
+    if (!parse_time(stamp.c_str(), time) || !parse_value(words[2], cluster) ||
+        !parse_value(words[3], sector) || !parse_value(words[4], byte_offset) ||
+        !parse_value(words[5], pattern) || !lookup(upset_types, 2, words[6], type) ||
+        !lookup(seu_files, 3, words[7], file) || !lookup(seu_functions, 2, words[8], function)) {
+        fail(description, line, "a field can't be read");
+    }
+    return seu_record(time, static_cast<std::uint16_t>(cluster), static_cast<std::uint16_t>(sector),
+                      static_cast<std::uint16_t>(byte_offset), static_cast<std::uint8_t>(pattern),
+                      static_cast<std::uint16_t>(type), file, static_cast<std::uint16_t>(function));
+}
+
+// A field of a record: its name in a description, its offset and its width in bytes.
+struct field {
+    const char* name;
+    std::size_t offset;
+    int width;
+};
+
+constexpr field bl_fields[] = {
+    {"fill_cmds", 0, 4},          {"start_cmds", 4, 4},        {"end_cmds", 8, 4},
+    {"no_replies_a", 12, 4},      {"no_replies_b", 16, 4},     {"no_replies_c", 20, 4},
+    {"bytes_requested", 24, 4},   {"bytes_overwritten", 28, 4}, {"bytes_too_old", 32, 4},
+    {"bytes_pfh_error", 36, 4},   {"bytes_fopen_error", 40, 4}, {"bytes_ended", 44, 4},
+    {"bytes_sent", 48, 4},        {"dir_requests", 56, 4},     {"dir_bytes_sent", 60, 4},
+    {"dir_ticks", 64, 4},         {"file_ticks", 68, 4},       {"stations_heard", 72, 2},
+    {"bytes_eof", 74, 4},         {"long_cmds", 78, 2},
+};
+
+// The fields of each activity type behind its common front, by name.
+struct activity_layout {
+    const char* name;
+    activity_type type;
+    bool has_station;
+    field fields[5];
+};
+
+constexpr activity_layout activity_layouts[] = {
+    {"STARTUP", act_startup, false, {}},
+    {"SHUTDOWN", act_shutdown, false, {}},
+    {"LOGIN", act_login, true, {{"session", 6, 2}}},
+    {"LOGOUT", act_logout, false,
+     {{"session", 6, 2}, {"reason", 9, 2}, {"download_left", 13, 4}, {"upload_left", 17, 4}}},
+    {"BLOWOFF", act_blowoff, false, {{"session", 6, 2}, {"reason", 9, 2}}},
+    {"REFUSED", act_refused, false, {}},
+    {"BCST_ON", act_bcst_on, true,
+     {{"file", 16, 4}, {"duration", 20, 4}, {"error", 24, 4}, {"length", 28, 4}}},
+    {"BCST_OFF", act_bcst_off, true, {{"file", 16, 4}, {"error", 24, 4}}},
+    {"FREE_DISK", act_free_disk, false, {{"blocks", 9, 4}, {"dirs", 13, 4}}},
+    {"DELETE", act_delete, true, {{"file", 16, 4}}},
+    {"DOWNLOAD", act_download, false,
+     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"selected", 21, 4}}},
+    {"UPLOAD", act_upload, false,
+     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"length", 21, 4}}},
+    {"SHUT", act_shut, true, {}},
+    {"OPEN", act_open, true, {}},
+    {"DIR", act_dir, false, {{"session", 6, 2}, {"file", 9, 4}, {"error", 13, 4}}},
+    {"SELECT", act_select, false, {{"session", 6, 2}}},
+    {"ADEL_OK", act_adel_ok, false, {{"file", 9, 4}, {"expiry", 21, 4}}},
+    {"ADEL_FAIL", act_adel_fail, false, {}},
+    {"DL_DONE", act_dl_done, false, {{"session", 6, 2}, {"bytes", 9, 4}, {"ack", 13, 1}}},
+    {"UL_DONE", act_ul_done, false,
+     {{"session", 6, 2}, {"started", 9, 4}, {"nak", 13, 4}, {"bytes", 17, 4}}},
+    {"DIR_DONE", act_dir_done, false, {{"session", 6, 2}, {"bytes", 9, 4}}},
+    {"SEL_DONE", act_sel_done, false,
+     {{"session", 6, 2}, {"length", 9, 4}, {"since", 13, 4}, {"selected", 21, 4}}},
+};
+
+// Splits "name=value"; false when the word has no '='.
+bool split_assignment(char* word, char*& value) {
+    char* equals = std::strchr(word, '=');
+    if (equals == nullptr) {
+        return false;
+    }
+    *equals = '\0';
+    value = equals + 1;
+    return true;
+}
+
+std::string broadcast_line(char** words, int count, int version, const char* description,
+                           int line) {
+    std::uint32_t time;
+    const std::string stamp = std::string(words[0]) + " " + (count > 1 ? words[1] : "");
+    if (count < 2 || !parse_time(stamp.c_str(), time)) {
+        fail(description, line, "a record starts with its date and time");
+    }
+    bl_record record(time, version);
+    std::string body;
+    for (int i = 2; i < count; ++i) {
+        char* value_text;
+        std::uint32_t value;
+        if (!split_assignment(words[i], value_text) || !parse_value(value_text, value)) {
+            fail(description, line, "expected name=value");
+        }
+        const field* found = nullptr;
+        for (const field& candidate : bl_fields) {
+            if (std::strcmp(candidate.name, words[i]) == 0) {
+                found = &candidate;
+            }
+        }
+        if (found == nullptr) {
+            fail(description, line, "no such counter");
+        }
+        if (found->width == 2) {
+            record.short_counter_at(found->offset, static_cast<std::uint16_t>(value));
+        } else {
+            record.counter_at(found->offset, value);
+        }
+    }
+    return record;
+}
+
+std::string activity_line(char** words, int count, const char* description, int line) {
+    std::uint32_t time;
+    const std::string stamp = std::string(words[0]) + " " + (count > 1 ? words[1] : "");
+    if (count < 3 || !parse_time(stamp.c_str(), time)) {
+        fail(description, line, "expected: date time NAME ...");
+    }
+    const activity_layout* layout = nullptr;
+    for (const activity_layout& candidate : activity_layouts) {
+        if (std::strcmp(candidate.name, words[2]) == 0) {
+            layout = &candidate;
+        }
+    }
+    if (layout == nullptr) {
+        fail(description, line, "no such activity");
+    }
+    activity_record record(layout->type, time);
+    int next = 3;
+    if (layout->has_station) {
+        if (count <= next) {
+            fail(description, line, "this event names its station: CALL-SSID");
+        }
+        char* hyphen = std::strchr(words[next], '-');
+        const int ssid = hyphen != nullptr ? std::atoi(hyphen + 1) : 0;
+        if (hyphen != nullptr) {
+            *hyphen = '\0';
+        }
+        record.station(words[next], static_cast<std::uint8_t>(ssid));
+        ++next;
+    }
+    for (; next < count; ++next) {
+        char* value_text;
+        std::uint32_t value;
+        if (!split_assignment(words[next], value_text) || !parse_value(value_text, value)) {
+            fail(description, line, "expected name=value");
+        }
+        if (std::strcmp(words[next], "rx") == 0) {
+            record.u8(8, static_cast<std::uint8_t>(value));
+            continue;
+        }
+        const field* found = nullptr;
+        for (const field& candidate : layout->fields) {
+            if (candidate.name != nullptr && std::strcmp(candidate.name, words[next]) == 0) {
+                found = &candidate;
+            }
+        }
+        if (found == nullptr) {
+            fail(description, line, "no such field for this activity");
+        }
+        if (found->width == 1) {
+            record.u8(found->offset, static_cast<std::uint8_t>(value));
+        } else if (found->width == 2) {
+            record.u16(found->offset, static_cast<std::uint16_t>(value));
+        } else {
+            record.u32(found->offset, value);
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: logmaker seu|broadcast|activity DESCRIPTION OUTPUT\n");
+        return 2;
+    }
+    const std::string kind = argv[1];
+    const char* description = argv[2];
+    if (kind != "seu" && kind != "broadcast" && kind != "activity") {
+        std::fprintf(stderr, "logmaker: unknown kind of log: %s\n", argv[1]);
+        return 2;
+    }
+    std::FILE* in = std::fopen(description, "r");
+    if (in == nullptr) {
+        std::fprintf(stderr, "logmaker: cannot open %s\n", description);
+        return 1;
+    }
+    std::string log;
+    int version = 0;
+    char text[1024];
+    for (int line = 1; std::fgets(text, sizeof text, in) != nullptr; ++line) {
+        if (char* comment = std::strchr(text, '#')) {
+            *comment = '\0';
+        }
+        char* words[32];
+        int count = 0;
+        for (char* word = std::strtok(text, " \t\r\n"); word != nullptr && count < 32;
+             word = std::strtok(nullptr, " \t\r\n")) {
+            words[count++] = word;
+        }
+        if (count == 0) {
+            continue;
+        }
+        if (kind == "seu") {
+            log += seu_line(words, count, description, line);
+        } else if (kind == "activity") {
+            log += activity_line(words, count, description, line);
+        } else if (version == 0) {
+            if (count != 2 || std::strcmp(words[0], "version") != 0 ||
+                (version = std::atoi(words[1])) < 1) {
+                fail(description, line, "a broadcast log description starts with: version N");
+            }
+            if (version > 1) {
+                log += bl_header(static_cast<std::uint16_t>(version));
+            }
+        } else {
+            log += broadcast_line(words, count, version, description, line);
+        }
+    }
+    std::fclose(in);
+
+    std::FILE* out = std::fopen(argv[3], "wb");
+    if (out == nullptr || std::fwrite(log.data(), 1, log.size(), out) != log.size() ||
+        std::fclose(out) != 0) {
+        std::fprintf(stderr, "logmaker: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "log_time.h"
+
+namespace {
+
+struct calendar_case {
+    log_time time;
+    const char* text;
+};
+
+void PrintTo(const calendar_case& c, std::ostream* os) { *os << c.time; }
+
+class CalendarText : public testing::TestWithParam<calendar_case> {};
+
+TEST_P(CalendarText, GivesTheTrueUtcDate) {
+    char text[calendar_text_length + 1];
+    calendar_text(GetParam().time, text);
+    EXPECT_STREQ(GetParam().text, text);
+    EXPECT_EQ(calendar_text_length, std::strlen(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LogTimes, CalendarText,
+    testing::Values(calendar_case{0, "Thu Jan 01 00:00:00 1970"},
+                    calendar_case{315532800, "Tue Jan 01 00:00:00 1980"},
+                    calendar_case{320673601, "Fri Feb 29 12:00:01 1980"},
+                    calendar_case{699840000, "Fri Mar 06 00:00:00 1992"},
+                    calendar_case{699999999, "Sat Mar 07 20:26:39 1992"},
+                    calendar_case{700000000, "Sat Mar 07 20:26:40 1992"},
+                    calendar_case{951782400, "Tue Feb 29 00:00:00 2000"},
+                    calendar_case{978307199, "Sun Dec 31 23:59:59 2000"},
+                    calendar_case{2085892094, "Wed Feb 06 06:28:14 2036"},
+                    calendar_case{4107542400, "Mon Mar 01 00:00:00 2100"},
+                    calendar_case{4294967295, "Sun Feb 07 06:28:15 2106"}));
+
+TEST(UtcCivilTime, GivesEveryField) {
+    // 2000-12-31 is the 366th day of a leap year and a Sunday.
+    const civil_time fields = utc_civil_time(978307199);
+    EXPECT_EQ(59, fields.second);
+    EXPECT_EQ(59, fields.minute);
+    EXPECT_EQ(23, fields.hour);
+    EXPECT_EQ(31, fields.day);
+    EXPECT_EQ(11, fields.month);
+    EXPECT_EQ(100, fields.year);
+    EXPECT_EQ(0, fields.weekday);
+    EXPECT_EQ(365, fields.yearday);
+}
+
+TEST(UtcCivilTime, CountsBackBefore1970) {
+    // One second before the epoch, and the last day of 1899.
+    const civil_time before_epoch = utc_civil_time(-1);
+    EXPECT_EQ(69, before_epoch.year);
+    EXPECT_EQ(11, before_epoch.month);
+    EXPECT_EQ(31, before_epoch.day);
+    EXPECT_EQ(23, before_epoch.hour);
+    EXPECT_EQ(3, before_epoch.weekday);
+    const civil_time end_of_1899 = utc_civil_time(-2209075200);
+    EXPECT_EQ(-1, end_of_1899.year);
+    EXPECT_EQ(11, end_of_1899.month);
+    EXPECT_EQ(31, end_of_1899.day);
+    EXPECT_EQ(0, end_of_1899.weekday);
+    EXPECT_EQ(-25568, days_from_civil(1899, 12, 31));
+}
+
+TEST(FieldReaders, ReadLittleEndian) {
+    const unsigned char bytes[] = {0xfe, 0xff, 0x34, 0x12};
+    EXPECT_EQ(0xfffe, read_u16le(bytes));
+    EXPECT_EQ(-2, read_s16le(bytes));
+    EXPECT_EQ(0x1234fffeu, read_u32le(bytes));
+    const unsigned char negative[] = {0xff, 0xff, 0xff, 0xff};
+    EXPECT_EQ(-1, read_s32le(negative));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Running the programs in tests: in process through their run routines, or as built programs.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct run_result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The contents of a stream, from its start.
+std::string stream_text(std::FILE* stream);
+
+// Runs a program's run routine on a fresh state, capturing both streams. args[0] is the
+// program name.
+template <class State, int (*Run)(State&, int, char**, std::FILE*, std::FILE*)>
+run_result run_in_process(const std::vector<std::string>& args) {
+    auto state = std::make_unique<State>();
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    run_result result;
+    result.status = Run(*state, static_cast<int>(words.size()), argv.data(), out, err);
+    result.out = stream_text(out);
+    result.err = stream_text(err);
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
+
+// Runs a built program with the given arguments (not counting its name), standard input from
+// /dev/null and standard output into a file, or into stdout_path when that is given.
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& stdout_path = "");
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class temp_dir {
+public:
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes a file of the given bytes into the directory and gives its path.
+    std::string file(const std::string& name, const std::string& bytes) const;
+    std::string path_of(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+// The bytes of a log made of the given records, one after another.
+inline std::string log_of(std::initializer_list<std::string> records) {
+    std::string bytes;
+    for (const std::string& record : records) {
+        bytes += record;
+    }
+    return bytes;
+}
