@@ -1,0 +1,119 @@
+// The run's totals and the totals row appended to the spreadsheet file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "castview.h"
+
+namespace {
+
+// The log version from which on a counter is summed.
+struct summed_counter {
+    bl_counter counter;
+    int from_version;
+};
+
+constexpr summed_counter summed_counters[] = {
+    {fill_cmds, 1},         {start_cmds, 1},        {end_cmds, 1},       {no_replies_a, 1},
+    {no_replies_b, 1},      {no_replies_c, 1},      {bytes_requested, 1}, {bytes_sent, 1},
+    {bytes_overwritten, 1}, {bytes_too_old, 1},     {bytes_ended, 1},    {bytes_fopen_error, 1},
+    {bytes_pfh_error, 1},   {dir_requests, 1},      {dir_bytes_sent, 1}, {dir_ticks, 2},
+    {file_ticks, 2},        {stations_heard, 2},    {bytes_eof, 3},      {long_cmds, 3},
+};
+
+const char column_head_line[] =
+    "date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requested,Bytes transmitted,"
+    "Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,"
+    "Stations Heard,Eof,Long cmds\n";
+
+long long_total(const castview_state& state, bl_counter counter) {
+    return static_cast<std::int32_t>(state.totals[counter]);
+}
+
+int short_total(const castview_state& state, bl_counter counter) {
+    return static_cast<std::int16_t>(state.totals[counter]);
+}
+
+bool write_all(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+void add_to_totals(castview_state& state) {
+    for (const summed_counter& summed : summed_counters) {
+        if (state.log_version >= summed.from_version) {
+            std::uint32_t& total = state.totals[summed.counter];
+            total += static_cast<std::uint32_t>(body_counter(state, summed.counter));
+        }
+    }
+}
+
+int append_csv_row(castview_state& state, const char* csv_name, std::FILE* err) {
+    // The head is due when the file can't be read before the run, as when it is new.
+    bool head_due = false;
+    bool was_missing = false;
+    if (std::FILE* probe = std::fopen(csv_name, "r")) {
+        std::fclose(probe);
+    } else {
+        head_due = true;
+        was_missing = errno == ENOENT;
+    }
+
+    if (!state.newer_format) {
+        state.totals[bytes_overwritten] = 0;
+        state.totals[bytes_too_old] = 0;
+    }
+    // Head and row go out in one write, so that concurrent runs never tear a row.
+    char text[sizeof column_head_line + 512];
+    constexpr std::size_t head_length = sizeof column_head_line - 1;
+    std::memcpy(text, column_head_line, head_length);
+    const int row_length = std::snprintf(
+        text + head_length, sizeof text - head_length,
+        "%8.4f,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%ld,%d\n",
+        serial_day(state.kept_log_time), long_total(state, start_cmds),
+        long_total(state, fill_cmds), long_total(state, end_cmds), long_total(state, no_replies_a),
+        long_total(state, no_replies_b), long_total(state, no_replies_c),
+        long_total(state, bytes_requested), long_total(state, bytes_sent),
+        long_total(state, file_ticks), long_total(state, bytes_overwritten),
+        long_total(state, bytes_too_old), long_total(state, bytes_ended),
+        long_total(state, bytes_fopen_error), long_total(state, bytes_pfh_error),
+        long_total(state, dir_requests), long_total(state, dir_bytes_sent),
+        long_total(state, dir_ticks), short_total(state, stations_heard),
+        long_total(state, bytes_eof), short_total(state, long_cmds));
+
+    const int fd = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    bool written = fd >= 0;
+    if (written) {
+        // Runs exporting into one file at once decide on the head and append one after another.
+        written = flock(fd, LOCK_EX) == 0;
+        struct stat status;
+        if (written && head_due && was_missing && fstat(fd, &status) == 0 && status.st_size > 0) {
+            head_due = false;  // another run created the file first
+        }
+        const std::size_t start = head_due ? 0 : head_length;
+        written = written && write_all(fd, text + start,
+                                       head_length + static_cast<std::size_t>(row_length) - start);
+        written = close(fd) == 0 && written;
+    }
+    if (!written) {
+        std::fprintf(err, "castview - Error: cannot write %s\n", csv_name);
+        return castview_failure;
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+// Conversion between log times and calendar fields, through the platform's calendar functions.
+#include <cstdlib>
+
+#include "castview.h"
+
+namespace {
+
+// 1992-01-01 00:00:00 UTC counted from 1970; a platform counting from 1899-12-31 breaks it down
+// into another year.
+constexpr std::uint32_t probe_count = 694224000;
+constexpr int probe_year = 92;
+// The 25568 days from 1899-12-31 to 1970-01-01.
+constexpr std::uint32_t offset_from_1899 = 2209075200u;
+
+constexpr std::int32_t unset_zone_west = 8 * 3600;
+
+calendar_fields project_utc_breakdown(std::uint32_t count) {
+    const civil_time civil = utc_civil_time(count);
+    calendar_fields fields{};
+    fields.tm_sec = civil.second;
+    fields.tm_min = civil.minute;
+    fields.tm_hour = civil.hour;
+    fields.tm_mday = civil.day;
+    fields.tm_mon = civil.month;
+    fields.tm_year = civil.year;
+    fields.tm_wday = civil.weekday;
+    fields.tm_yday = civil.yearday;
+    return fields;
+}
+
+std::uint32_t project_compose_local(calendar_fields& fields) {
+    const std::int64_t days = days_from_civil(fields.tm_year + 1900, fields.tm_mon + 1,
+                                              fields.tm_mday);
+    const std::int64_t seconds = days * 86400 + fields.tm_hour * 3600 + fields.tm_min * 60 +
+                                 fields.tm_sec + tz_west_seconds(std::getenv("TZ"));
+    return static_cast<std::uint32_t>(seconds);
+}
+
+void determine_calendar_offset(castview_state& state) {
+    if (state.calendar_offset_known) {
+        return;
+    }
+    const calendar_fields probe = state.platform->utc_breakdown(probe_count);
+    state.calendar_offset = probe.tm_year == probe_year ? 0 : offset_from_1899;
+    state.calendar_offset_known = true;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a decimal number, held at 99999 so that no digit string can overflow the offset.
+long read_number(const char*& text) {
+    constexpr long largest = 99999;
+    long value = 0;
+    for (; is_digit(*text); ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > largest) {
+            value = largest;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+const calendar_platform project_calendar = {project_utc_breakdown, project_compose_local};
+
+std::int32_t tz_west_seconds(const char* tz) {
+    if (tz == nullptr || *tz == '\0') {
+        return unset_zone_west;
+    }
+    while (is_letter(*tz)) {
+        ++tz;
+    }
+    long sign = 1;
+    if (*tz == '-' || *tz == '+') {
+        sign = *tz == '-' ? -1 : 1;
+        ++tz;
+    }
+    if (!is_digit(*tz)) {
+        return 0;
+    }
+    long seconds = read_number(tz) * 3600;
+    if (*tz == ':' && is_digit(tz[1])) {
+        ++tz;
+        seconds += read_number(tz) * 60;
+        if (*tz == ':' && is_digit(tz[1])) {
+            ++tz;
+            seconds += read_number(tz);
+        }
+    }
+    return static_cast<std::int32_t>(sign * seconds);
+}
+
+calendar_fields utc_fields(castview_state& state, log_time time) {
+    determine_calendar_offset(state);
+    return state.platform->utc_breakdown(time + state.calendar_offset);
+}
+
+log_time local_to_log_time(castview_state& state, calendar_fields& fields) {
+    determine_calendar_offset(state);
+    return state.platform->compose_local(fields) - state.calendar_offset;
+}
+
+bool after_threshold(castview_state& state, log_time time) {
+    // 1992-03-06 00:00:00 local standard time: the first day of the newer log format.
+    calendar_fields threshold_fields{};
+    threshold_fields.tm_mday = 6;
+    threshold_fields.tm_mon = 2;
+    threshold_fields.tm_year = 92;
+    threshold_fields.tm_isdst = 0;
+    return time > local_to_log_time(state, threshold_fields);
+}
+
+double serial_day(log_time time) {
+    return static_cast<double>(time) * (1.0 / 86400.0) + 25569.0;
+}
