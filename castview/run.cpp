@@ -1,6 +1,7 @@
 // castview's main routine: command line, record loop, export and exit status.
 #include <cstring>
 
+#include "ascii.h"
 #include "castview.h"
 #include "version.h"
 
@@ -33,15 +34,13 @@ void print_usage(std::FILE* stream) {
     }
 }
 
-char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The view an option word selects, the letters A to Z taken as lower case; none for any other.
 counter_view view_of_option(const char* word) {
     if (word[0] != '-' || word[1] == '\0' || word[2] != '\0') {
         return counter_view::none;
     }
     for (const view_option& option : view_options) {
-        if (lower_case(word[1]) == option.letter) {
+        if (ascii_lower(word[1]) == option.letter) {
             return option.view;
         }
     }
