@@ -98,7 +98,7 @@ struct castview_state {
     // short counters.
     std::uint32_t totals[bl_counter_count] = {};
 
-    char log_buffer[stream_buffer_size];
+    char log_buffer[stream_buffer_size] = {};
 };
 
 // Log time conversion.
