@@ -19,10 +19,12 @@ std::uint32_t next_random() {
     return state;
 }
 
-std::uint32_t random_below(std::uint32_t limit) { return next_random() % limit; }
+std::uint32_t random_below(std::uint32_t limit) {
+    return next_random() % limit;
+}
 
 class log_writer {
-public:
+  public:
     explicit log_writer(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
         if (file_ == nullptr) {
             std::fprintf(stderr, "make_bench_logs: cannot write %s\n", path.c_str());
@@ -37,7 +39,7 @@ public:
     }
     void write(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), file_); }
 
-private:
+  private:
     std::FILE* file_;
 };
 
@@ -74,7 +76,9 @@ void write_broadcast_log(long records, const std::string& path) {
         const std::uint32_t requested = commands * (900 + random_below(1500));
         bl_record record(time, random_below(50) == 0 ? 2 : 3);
         record.start_cmds(commands).fill_cmds(commands / 3).end_cmds(commands - commands / 8);
-        record.no_replies_a(random_below(8)).no_replies_b(random_below(8)).no_replies_c(random_below(8));
+        record.no_replies_a(random_below(8))
+            .no_replies_b(random_below(8))
+            .no_replies_c(random_below(8));
         record.bytes_requested(requested).bytes_sent(requested - requested / 6);
         record.bytes_overwritten(requested / 40).bytes_too_old(requested / 70);
         record.bytes_ended(requested / 12).bytes_eof(requested / 20);
@@ -86,9 +90,9 @@ void write_broadcast_log(long records, const std::string& path) {
 }
 
 void write_activity_log(long records, const std::string& path) {
-    static const char* const callsigns[] = {"VK2XYZ", "JA1ABC", "KB6ABC", "DL1XYZ", "ZS6ABC",
-                                            "VE3XYZ", "PY2ABC", "F6ABC",  "OH2XYZ", "LU1ABC",
-                                            "G3ZCZ",  "W1AW"};
+    static const char* const callsigns[] = {"VK2XYZ", "JA1ABC", "KB6ABC", "DL1XYZ",
+                                            "ZS6ABC", "VE3XYZ", "PY2ABC", "F6ABC",
+                                            "OH2XYZ", "LU1ABC", "G3ZCZ",  "W1AW"};
     // A session: login, then these events, then logout.
     static const std::uint8_t session_events[] = {act_dir,      act_dir_done, act_select,
                                                   act_sel_done, act_download, act_dl_done,
@@ -101,7 +105,8 @@ void write_activity_log(long records, const std::string& path) {
         time += 1 + random_below(30);
         const std::uint32_t roll = random_below(100);
         if (roll < 4) {
-            log.write(activity_record(act_free_disk, time).u32(9, 1000 + random_below(500)).u32(13, 210));
+            log.write(
+                activity_record(act_free_disk, time).u32(9, 1000 + random_below(500)).u32(13, 210));
             ++written;
             continue;
         }
@@ -115,9 +120,10 @@ void write_activity_log(long records, const std::string& path) {
             continue;
         }
         ++session;
-        log.write(activity_record(act_login, time)
-                      .station(callsigns[random_below(12)], static_cast<std::uint8_t>(random_below(3)), 2)
-                      .session(session));
+        log.write(
+            activity_record(act_login, time)
+                .station(callsigns[random_below(12)], static_cast<std::uint8_t>(random_below(3)), 2)
+                .session(session));
         ++written;
         for (std::uint8_t type : session_events) {
             if (written >= records || random_below(3) == 0) {

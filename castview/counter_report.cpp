@@ -74,12 +74,8 @@ constexpr view_layout commands_view = {
 };
 
 constexpr view_layout directories_view = {
-    "(Directories)\n",
-    "HH:MM Requests  Bytes Tx'd\n",
-    "HH:MM Requests  Bytes Tx'd\n",
-    directories_columns,
-    count_of(directories_columns),
-    false,
+    "(Directories)\n",   "HH:MM Requests  Bytes Tx'd\n", "HH:MM Requests  Bytes Tx'd\n",
+    directories_columns, count_of(directories_columns),  false,
 };
 
 constexpr view_layout no_view = {"", "", "", nullptr, 0, false};
@@ -121,8 +117,8 @@ void print_counter_row(castview_state& state, std::FILE* out) {
     const calendar_fields fields = utc_fields(state, state.kept_log_time);
     const view_layout& layout = *view_layouts[static_cast<int>(state.view)];
     if (state.head_pending) {
-        std::fprintf(out, "Broadcast activity %02d/%02d/%02d - ", fields.tm_mday,
-                     fields.tm_mon + 1, fields.tm_year);
+        std::fprintf(out, "Broadcast activity %02d/%02d/%02d - ", fields.tm_mday, fields.tm_mon + 1,
+                     fields.tm_year);
         std::fputs(layout.tag, out);
         std::fprintf(out, "Log is version %d.\n", state.log_version);
         std::fputs(state.newer_format ? layout.column_head : layout.older_column_head, out);

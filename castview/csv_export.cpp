@@ -18,11 +18,11 @@ struct summed_counter {
 };
 
 constexpr summed_counter summed_counters[] = {
-    {fill_cmds, 1},         {start_cmds, 1},        {end_cmds, 1},       {no_replies_a, 1},
-    {no_replies_b, 1},      {no_replies_c, 1},      {bytes_requested, 1}, {bytes_sent, 1},
-    {bytes_overwritten, 1}, {bytes_too_old, 1},     {bytes_ended, 1},    {bytes_fopen_error, 1},
-    {bytes_pfh_error, 1},   {dir_requests, 1},      {dir_bytes_sent, 1}, {dir_ticks, 2},
-    {file_ticks, 2},        {stations_heard, 2},    {bytes_eof, 3},      {long_cmds, 3},
+    {fill_cmds, 1},         {start_cmds, 1},     {end_cmds, 1},        {no_replies_a, 1},
+    {no_replies_b, 1},      {no_replies_c, 1},   {bytes_requested, 1}, {bytes_sent, 1},
+    {bytes_overwritten, 1}, {bytes_too_old, 1},  {bytes_ended, 1},     {bytes_fopen_error, 1},
+    {bytes_pfh_error, 1},   {dir_requests, 1},   {dir_bytes_sent, 1},  {dir_ticks, 2},
+    {file_ticks, 2},        {stations_heard, 2}, {bytes_eof, 3},       {long_cmds, 3},
 };
 
 const char column_head_line[] =

@@ -29,8 +29,8 @@ calendar_fields project_utc_breakdown(std::uint32_t count) {
 }
 
 std::uint32_t project_compose_local(calendar_fields& fields) {
-    const std::int64_t days = days_from_civil(fields.tm_year + 1900, fields.tm_mon + 1,
-                                              fields.tm_mday);
+    const std::int64_t days =
+        days_from_civil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
     const std::int64_t seconds = days * 86400 + fields.tm_hour * 3600 + fields.tm_min * 60 +
                                  fields.tm_sec + tz_west_seconds(std::getenv("TZ"));
     return static_cast<std::uint32_t>(seconds);
@@ -45,8 +45,12 @@ void determine_calendar_offset(castview_state& state) {
     state.calendar_offset_known = true;
 }
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a decimal number, held at 99999 so that no digit string can overflow the offset.
 long read_number(const char*& text) {

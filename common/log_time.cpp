@@ -43,8 +43,8 @@ civil_time utc_civil_time(std::int64_t seconds_since_1970) {
     const std::int64_t day_of_year =
         day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
-    const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3
-                                                             : month_from_march - 9);
+    const int month =
+        static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
     const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
 
     civil_time fields{};

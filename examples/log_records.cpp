@@ -12,15 +12,16 @@ constexpr std::size_t longest_activity_record = 40;
 // The length of each activity type's layout, as the file server writes it.
 std::uint8_t natural_length(std::uint8_t type) {
     static constexpr std::uint8_t lengths[] = {
-        6,  6,  6,  16, 21, 11, 6,  32, 28, 17, 20, 25,
-        25, 16, 16, 17, 8,  25, 6,  14, 21, 13, 25,
+        6, 6, 6, 16, 21, 11, 6, 32, 28, 17, 20, 25, 25, 16, 16, 17, 8, 25, 6, 14, 21, 13, 25,
     };
     return type < sizeof lengths ? lengths[type] : 6;
 }
 
 }  // namespace
 
-void put_u8(std::string& bytes, std::uint8_t value) { bytes.push_back(static_cast<char>(value)); }
+void put_u8(std::string& bytes, std::uint8_t value) {
+    bytes.push_back(static_cast<char>(value));
+}
 
 void put_u16(std::string& bytes, std::uint16_t value) {
     put_u8(bytes, static_cast<std::uint8_t>(value));
@@ -71,7 +72,11 @@ std::string bl_header(std::uint16_t version) {
 }
 
 bl_record::bl_record(std::uint32_t time, int version)
-    : time_(time), body_(version <= 1 ? 64 : version == 2 ? 74 : 80, '\0') {}
+    : time_(time),
+      body_(version <= 1   ? 64
+            : version == 2 ? 74
+                           : 80,
+            '\0') {}
 
 bl_record& bl_record::counter_at(std::size_t offset, std::uint32_t value) {
     body_.resize(std::max(body_.size(), offset + 4), '\0');
@@ -98,8 +103,7 @@ bl_record& bl_record::length_word(std::uint16_t value) {
 
 bl_record::operator std::string() const {
     std::string bytes;
-    put_u16(bytes, length_word_set_ ? length_word_
-                                    : static_cast<std::uint16_t>(body_.size() + 4));
+    put_u16(bytes, length_word_set_ ? length_word_ : static_cast<std::uint16_t>(body_.size() + 4));
     put_u32(bytes, time_);
     return bytes + body_;
 }

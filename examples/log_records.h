@@ -30,7 +30,7 @@ std::string bl_header(std::uint16_t version);
 // A BL counter record with named counters; the body is as long as the record's log version
 // gives (64, 74 or 80 bytes), or any length, for damaged and later-format records.
 class bl_record {
-public:
+  public:
     explicit bl_record(std::uint32_t time, int version = 3);
 
     bl_record& fill_cmds(std::uint32_t value) { return counter_at(0, value); }
@@ -65,8 +65,7 @@ public:
 
     operator std::string() const;
 
-private:
-
+  private:
     std::uint32_t time_;
     std::string body_;
     bool length_word_set_ = false;
@@ -102,7 +101,7 @@ enum activity_type : std::uint8_t {
 // An activity record: type, length and time, then fields set by offset or by name. Its length
 // is the one its type's layout needs unless set otherwise.
 class activity_record {
-public:
+  public:
     activity_record(std::uint8_t type, std::uint32_t time);
 
     activity_record& session(std::uint16_t session_no) { return u16(6, session_no); }
@@ -114,6 +113,6 @@ public:
 
     operator std::string() const;
 
-private:
+  private:
     std::string bytes_;  // 40 bytes; the record is the first `length` of them
 };

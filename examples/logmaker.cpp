@@ -73,7 +73,8 @@ constexpr named_value seu_functions[] = {{"wash", 1}, {"read", 2}};
 
 std::string seu_line(char** words, int count, const char* description, int line) {
     if (count != 9) {
-        fail(description, line, "expected: date time cluster sector byte pattern type file function");
+        fail(description, line,
+             "expected: date time cluster sector byte pattern type file function");
     }
     std::uint32_t time, cluster, sector, byte_offset, pattern, type, file, function;
     const std::string stamp = std::string(words[0]) + " " + words[1];
@@ -96,13 +97,13 @@ struct field {
 };
 
 constexpr field bl_fields[] = {
-    {"fill_cmds", 0, 4},          {"start_cmds", 4, 4},        {"end_cmds", 8, 4},
-    {"no_replies_a", 12, 4},      {"no_replies_b", 16, 4},     {"no_replies_c", 20, 4},
-    {"bytes_requested", 24, 4},   {"bytes_overwritten", 28, 4}, {"bytes_too_old", 32, 4},
-    {"bytes_pfh_error", 36, 4},   {"bytes_fopen_error", 40, 4}, {"bytes_ended", 44, 4},
-    {"bytes_sent", 48, 4},        {"dir_requests", 56, 4},     {"dir_bytes_sent", 60, 4},
-    {"dir_ticks", 64, 4},         {"file_ticks", 68, 4},       {"stations_heard", 72, 2},
-    {"bytes_eof", 74, 4},         {"long_cmds", 78, 2},
+    {"fill_cmds", 0, 4},        {"start_cmds", 4, 4},         {"end_cmds", 8, 4},
+    {"no_replies_a", 12, 4},    {"no_replies_b", 16, 4},      {"no_replies_c", 20, 4},
+    {"bytes_requested", 24, 4}, {"bytes_overwritten", 28, 4}, {"bytes_too_old", 32, 4},
+    {"bytes_pfh_error", 36, 4}, {"bytes_fopen_error", 40, 4}, {"bytes_ended", 44, 4},
+    {"bytes_sent", 48, 4},      {"dir_requests", 56, 4},      {"dir_bytes_sent", 60, 4},
+    {"dir_ticks", 64, 4},       {"file_ticks", 68, 4},        {"stations_heard", 72, 2},
+    {"bytes_eof", 74, 4},       {"long_cmds", 78, 2},
 };
 
 // The fields of each activity type behind its common front, by name.
@@ -117,18 +118,26 @@ constexpr activity_layout activity_layouts[] = {
     {"STARTUP", act_startup, false, {}},
     {"SHUTDOWN", act_shutdown, false, {}},
     {"LOGIN", act_login, true, {{"session", 6, 2}}},
-    {"LOGOUT", act_logout, false,
+    {"LOGOUT",
+     act_logout,
+     false,
      {{"session", 6, 2}, {"reason", 9, 2}, {"download_left", 13, 4}, {"upload_left", 17, 4}}},
     {"BLOWOFF", act_blowoff, false, {{"session", 6, 2}, {"reason", 9, 2}}},
     {"REFUSED", act_refused, false, {}},
-    {"BCST_ON", act_bcst_on, true,
+    {"BCST_ON",
+     act_bcst_on,
+     true,
      {{"file", 16, 4}, {"duration", 20, 4}, {"error", 24, 4}, {"length", 28, 4}}},
     {"BCST_OFF", act_bcst_off, true, {{"file", 16, 4}, {"error", 24, 4}}},
     {"FREE_DISK", act_free_disk, false, {{"blocks", 9, 4}, {"dirs", 13, 4}}},
     {"DELETE", act_delete, true, {{"file", 16, 4}}},
-    {"DOWNLOAD", act_download, false,
+    {"DOWNLOAD",
+     act_download,
+     false,
      {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"selected", 21, 4}}},
-    {"UPLOAD", act_upload, false,
+    {"UPLOAD",
+     act_upload,
+     false,
      {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"length", 21, 4}}},
     {"SHUT", act_shut, true, {}},
     {"OPEN", act_open, true, {}},
@@ -137,10 +146,14 @@ constexpr activity_layout activity_layouts[] = {
     {"ADEL_OK", act_adel_ok, false, {{"file", 9, 4}, {"expiry", 21, 4}}},
     {"ADEL_FAIL", act_adel_fail, false, {}},
     {"DL_DONE", act_dl_done, false, {{"session", 6, 2}, {"bytes", 9, 4}, {"ack", 13, 1}}},
-    {"UL_DONE", act_ul_done, false,
+    {"UL_DONE",
+     act_ul_done,
+     false,
      {{"session", 6, 2}, {"started", 9, 4}, {"nak", 13, 4}, {"bytes", 17, 4}}},
     {"DIR_DONE", act_dir_done, false, {{"session", 6, 2}, {"bytes", 9, 4}}},
-    {"SEL_DONE", act_sel_done, false,
+    {"SEL_DONE",
+     act_sel_done,
+     false,
      {{"session", 6, 2}, {"length", 9, 4}, {"since", 13, 4}, {"selected", 21, 4}}},
 };
 

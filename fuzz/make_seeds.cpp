@@ -27,22 +27,27 @@ int main(int argc, char** argv) {
 
     const std::string hour = bl_record(day).start_cmds(12).bytes_requested(5000).bytes_sent(4000);
     write_seed(directory + "/castview/version3", bl_header(3) + hour + hour);
-    write_seed(directory + "/castview/version2", bl_header(2) + std::string(bl_record(day, 2).stations_heard(4)));
-    write_seed(directory + "/castview/version1", std::string(bl_record(day, 1).fill_cmds(3)) + std::string(bl_record(day, 1)));
-    write_seed(directory + "/castview/longer-body", bl_header(3) + std::string(bl_record(day).body_length(120)) + hour);
-    write_seed(directory + "/castview/empty-body", bl_header(3) + std::string(bl_record(day).body_length(0)) + hour);
-    write_seed(directory + "/castview/damaged", bl_header(3) + hour + std::string(bl_record(day).length_word(2)));
+    write_seed(directory + "/castview/version2",
+               bl_header(2) + std::string(bl_record(day, 2).stations_heard(4)));
+    write_seed(directory + "/castview/version1",
+               std::string(bl_record(day, 1).fill_cmds(3)) + std::string(bl_record(day, 1)));
+    write_seed(directory + "/castview/longer-body",
+               bl_header(3) + std::string(bl_record(day).body_length(120)) + hour);
+    write_seed(directory + "/castview/empty-body",
+               bl_header(3) + std::string(bl_record(day).body_length(0)) + hour);
+    write_seed(directory + "/castview/damaged",
+               bl_header(3) + hour + std::string(bl_record(day).length_word(2)));
 
     const std::string login = activity_record(act_login, day).station("KB6ABC", 1, 2).session(301);
     std::string session = login;
-    for (std::uint8_t type : {act_logout, act_blowoff, act_download, act_upload, act_dir, act_select,
-                              act_dl_done, act_ul_done, act_dir_done, act_sel_done}) {
+    for (std::uint8_t type : {act_logout, act_blowoff, act_download, act_upload, act_dir,
+                              act_select, act_dl_done, act_ul_done, act_dir_done, act_sel_done}) {
         session += activity_record(type, day + 60).session(301).u32(9, 0x2a7).u32(13, 4).u32(17, 9);
     }
     write_seed(directory + "/sessview/session", session);
     std::string server;
     const std::uint8_t server_types[] = {act_startup, act_free_disk, act_adel_ok, act_adel_fail,
-                                         act_refused, act_shutdown, 0, 200};
+                                         act_refused, act_shutdown,  0,           200};
     for (std::uint8_t type : server_types) {
         server += activity_record(type, day).u32(9, 1000).u32(21, day);
     }
@@ -57,8 +62,10 @@ int main(int argc, char** argv) {
                    std::string(activity_record(act_dir, day).length(41)));
 
     write_seed(directory + "/washview/upsets",
-               seu_record(day, 0x12, 3, 0xa5, 4, 1, 0x123, 1) + seu_record(day, 1, 2, 0, 0, 2, 0, 2) +
+               seu_record(day, 0x12, 3, 0xa5, 4, 1, 0x123, 1) +
+                   seu_record(day, 1, 2, 0, 0, 2, 0, 2) +
                    seu_record(day, 1, 2, 0x1a5, 0, 3, 0xFFFFFFFE, 5));
-    write_seed(directory + "/washview/cut", seu_record(day, 0x12, 3, 0xa5, 4, 1, 0xFFFFFFFF, 1) + "\x01\x02");
+    write_seed(directory + "/washview/cut",
+               seu_record(day, 0x12, 3, 0xa5, 4, 1, 0xFFFFFFFF, 1) + "\x01\x02");
     return 0;
 }

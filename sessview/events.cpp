@@ -25,8 +25,14 @@ constexpr std::uint8_t download_acknowledged = 12;
 constexpr log_time since_start = 320673601;
 
 const code_entry disconnect_reasons[] = {
-    {1, "user FRMR"},      {2, "server FRMR"},  {3, "server disconnect"}, {4, "user disconnect"},
-    {5, "FTL0 timeout"},   {6, "reconnection"}, {7, "quit"},              {0, "Undefined error"},
+    {1, "user FRMR"},
+    {2, "server FRMR"},
+    {3, "server disconnect"},
+    {4, "user disconnect"},
+    {5, "FTL0 timeout"},
+    {6, "reconnection"},
+    {7, "quit"},
+    {0, "Undefined error"},
 };
 
 const code_entry blowoff_reasons[] = {
@@ -60,7 +66,9 @@ const code_entry ftl0_errors[] = {
     {0, ""},
 };
 
-std::uint8_t u8_at(const sessview_state& state, std::size_t offset) { return state.record[offset]; }
+std::uint8_t u8_at(const sessview_state& state, std::size_t offset) {
+    return state.record[offset];
+}
 std::uint16_t u16_at(const sessview_state& state, std::size_t offset) {
     return read_u16le(state.record + offset);
 }
@@ -70,7 +78,9 @@ unsigned long u32_at(const sessview_state& state, std::size_t offset) {
 long s32_at(const sessview_state& state, std::size_t offset) {
     return read_s32le(state.record + offset);
 }
-log_time record_time(const sessview_state& state) { return read_u32le(state.record + time_offset); }
+log_time record_time(const sessview_state& state) {
+    return read_u32le(state.record + time_offset);
+}
 
 // A callsign field as text: up to its first NUL byte, at most six characters.
 struct callsign_text {
@@ -129,7 +139,8 @@ void broadcast_off_detail(sessview_state& state, std::FILE* out) {
 void free_disk_detail(sessview_state& state, std::FILE* out) {
     // Free space counts blocks of 1008 bytes; the product wraps in 32 bits.
     const auto free_bytes = static_cast<std::uint32_t>(u32_at(state, payload) * 1008u);
-    std::fprintf(out, "                     %ld bytes \\", static_cast<long>(static_cast<std::int32_t>(free_bytes)));
+    std::fprintf(out, "                     %ld bytes \\",
+                 static_cast<long>(static_cast<std::int32_t>(free_bytes)));
     std::fprintf(out, " %ld dirs", s32_at(state, payload + 4));
 }
 
@@ -138,7 +149,8 @@ void delete_detail(sessview_state& state, std::FILE* out) {
 }
 
 void download_detail(sessview_state& state, std::FILE* out) {
-    std::fprintf(out, "        f#%lx off:%lu %s", u32_at(state, payload), u32_at(state, payload + 4),
+    std::fprintf(out, "        f#%lx off:%lu %s", u32_at(state, payload),
+                 u32_at(state, payload + 4),
                  error_text(static_cast<std::uint32_t>(u32_at(state, payload + 8))));
     if (u32_at(state, payload + 12) != 0) {
         std::fprintf(out, "(selected)");

@@ -6,7 +6,9 @@
 
 namespace {
 
-void print_usage(std::FILE* out) { std::fprintf(out, "usage: sessview logfile [callsign]\n"); }
+void print_usage(std::FILE* out) {
+    std::fprintf(out, "usage: sessview logfile [callsign]\n");
+}
 
 int finish(std::FILE* out, std::FILE* err, int status) {
     if (output_failed(out)) {

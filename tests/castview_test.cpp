@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "castview.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "castview.h"
 #include "log_records.h"
 #include "test_support.h"
 
@@ -55,7 +55,7 @@ bl_record busy_hour(std::uint32_t time, int version = 3) {
 }
 
 class Castview : public testing::Test {
-protected:
+  protected:
     void SetUp() override { unsetenv("TZ"); }
 
     run_result castview(const std::vector<std::string>& args) {
@@ -83,61 +83,84 @@ struct report_case {
 };
 
 TEST_F(Castview, Views) {
-    const std::string two_hours = bl_header(3) + log_of({busy_hour(newer), busy_hour(newer + 3600)});
+    const std::string two_hours =
+        bl_header(3) + log_of({busy_hour(newer), busy_hour(newer + 3600)});
     const std::string two_older_hours =
         bl_header(3) + log_of({busy_hour(older), busy_hour(older + 3600)});
     const report_case cases[] = {
-        {"bytes view, newer format", two_hours, {"-b"},
+        {"bytes view, newer format",
+         two_hours,
+         {"-b"},
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_newer +
-             "20:26   100000    90000       1000     2000      500       40       30     6000  (    430)\n"
-             "21:26   100000    90000       1000     2000      500       40       30     6000  (    430)\n"},
-        {"bytes view, older format", two_older_hours, {"-B"},
+             "20:26   100000    90000       1000     2000      500       40       30     6000  (   "
+             " 430)\n"
+             "21:26   100000    90000       1000     2000      500       40       30     6000  (   "
+             " 430)\n"},
+        {"bytes view, older format",
+         two_older_hours,
+         {"-B"},
          "Broadcast activity 25/02/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_older +
              "07:20   100000    90000      500       40       30     6000 \n"
              "08:20   100000    90000      500       40       30     6000 \n"},
-        {"commands view by default", two_hours, {},
+        {"commands view by default",
+         two_hours,
+         {},
          "Broadcast activity 07/03/92 - (Commands)\n"
          "Log is version 3.\n" +
              commands_head +
              "20:26     2     1     3     2     4     5     6    17\n"
              "21:26     2     1     3     2     4     5     6    17\n"},
-        {"commands view, upper case option", two_older_hours, {"-C"},
+        {"commands view, upper case option",
+         two_older_hours,
+         {"-C"},
          "Broadcast activity 25/02/92 - (Commands)\n"
          "Log is version 3.\n" +
              commands_head +
              "07:20     2     1     3     2     4     5     6    17\n"
              "08:20     2     1     3     2     4     5     6    17\n"},
-        {"directories view", two_hours, {"-D"},
+        {"directories view",
+         two_hours,
+         {"-D"},
          "Broadcast activity 07/03/92 - (Directories)\n"
          "Log is version 3.\n" +
              directories_head +
              "20:26    12     34567 \n"
              "21:26    12     34567 \n"},
-        {"no view", two_hours, {"-x"},
+        {"no view",
+         two_hours,
+         {"-x"},
          "Broadcast activity 07/03/92 - Log is version 3.\n"
          "20:26 \n"
          "21:26 \n"},
-        {"a longer word is no option", two_hours, {"-bx"},
+        {"a longer word is no option",
+         two_hours,
+         {"-bx"},
          "Broadcast activity 07/03/92 - Log is version 3.\n"
          "20:26 \n"
          "21:26 \n"},
         {"a version 1 log has no header and no short counters",
-         log_of({busy_hour(newer, 1), busy_hour(newer + 60, 1)}), {"-c"},
+         log_of({busy_hour(newer, 1), busy_hour(newer + 60, 1)}),
+         {"-c"},
          "Broadcast activity 07/03/92 - (Commands)\n"
          "Log is version 1.\n" +
              commands_head +
              "20:26     2     1     3     0     4     5     6     0\n"
              "20:27     2     1     3     0     4     5     6     0\n"},
-        {"a version 1 log shows no end-of-file bytes", log_of({busy_hour(newer, 1)}), {"-b"},
+        {"a version 1 log shows no end-of-file bytes",
+         log_of({busy_hour(newer, 1)}),
+         {"-b"},
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 1.\n" +
              bytes_head_newer +
-             "20:26   100000    90000       1000     2000      500       40       30        0  (   6430)\n"},
-        {"a log version above 3 reads like 3", bl_header(7) + log_of({busy_hour(newer)}), {"-c"},
+             "20:26   100000    90000       1000     2000      500       40       30        0  (   "
+             "6430)\n"},
+        {"a log version above 3 reads like 3",
+         bl_header(7) + log_of({busy_hour(newer)}),
+         {"-c"},
          "Broadcast activity 07/03/92 - (Commands)\n"
          "Log is version 7.\n" +
              commands_head + "20:26     2     1     3     2     4     5     6    17\n"},
@@ -175,9 +198,10 @@ TEST_F(Castview, Views) {
 TEST_F(Castview, Reader) {
     const std::string hour = busy_hour(newer);
     const std::string commands_row = "20:26     2     1     3     2     4     5     6    17\n";
-    const std::string commands_report = "Broadcast activity 07/03/92 - (Commands)\n"
-                                        "Log is version 3.\n" +
-                                        commands_head + commands_row;
+    const std::string commands_report =
+        "Broadcast activity 07/03/92 - (Commands)\n"
+        "Log is version 3.\n" +
+        commands_head + commands_row;
     const std::string version_error = "Error reading version ID from log file.\n";
     const report_case cases[] = {
         {"empty log", "", {}, version_error},
@@ -191,30 +215,37 @@ TEST_F(Castview, Reader) {
         {"a cut log time", bl_header(3) + hour + hour.substr(0, 5), {}, commands_report},
         {"a cut body", bl_header(3) + hour + hour.substr(0, 80), {}, commands_report},
         {"an empty body is passed over; the head comes from the next record",
-         bl_header(3) + log_of({bl_record(older).body_length(0), hour}), {"-b"},
+         bl_header(3) + log_of({bl_record(older).body_length(0), hour}),
+         {"-b"},
          // newer_format comes from the empty record, which lies before the threshold.
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_older + "20:26   100000    90000      500       40       30     6000 \n"},
         {"a body longer than the buffer keeps its first 80 bytes",
-         bl_header(3) + log_of({busy_hour(newer).body_length(200), busy_hour(newer + 60)}), {},
+         bl_header(3) + log_of({busy_hour(newer).body_length(200), busy_hour(newer + 60)}),
+         {},
          "Broadcast activity 07/03/92 - (Commands)\n"
          "Log is version 3.\n" +
-             commands_head + commands_row + "20:27     2     1     3     2     4     5     6    17\n"},
+             commands_head + commands_row +
+             "20:27     2     1     3     2     4     5     6    17\n"},
         {"a longer body cut short delivers nothing",
-         bl_header(3) + hour + std::string(busy_hour(newer).body_length(200)).substr(0, 150), {},
+         bl_header(3) + hour + std::string(busy_hour(newer).body_length(200)).substr(0, 150),
+         {},
          commands_report},
         {"shorter bodies show what a longer one left behind them",
-         bl_header(3) + log_of({busy_hour(newer), bl_record(newer + 60, 2).start_cmds(9)}), {"-c"},
+         bl_header(3) + log_of({busy_hour(newer), bl_record(newer + 60, 2).start_cmds(9)}),
+         {"-c"},
          commands_report + "20:27     9     0     0     2     0     0     0     0\n"},
         {"the first record at the threshold is of the older format",
-         bl_header(3) + log_of({busy_hour(threshold), busy_hour(newer)}), {"-b"},
+         bl_header(3) + log_of({busy_hour(threshold), busy_hour(newer)}),
+         {"-b"},
          "Broadcast activity 06/03/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_older +
              "08:00   100000    90000      500       40       30     6000 \n"
              "20:26   100000    90000      500       40       30     6000 \n"},
-        {"one second after the threshold the newer format", bl_header(3) + log_of({busy_hour(threshold + 1)}),
+        {"one second after the threshold the newer format",
+         bl_header(3) + log_of({busy_hour(threshold + 1)}),
          {"-d"},
          "Broadcast activity 06/03/92 - (Directories)\n"
          "Log is version 3.\n" +
@@ -234,31 +265,34 @@ TEST_F(Castview, NewerFormatDecidedByTz) {
     setenv("TZ", "EST5EDT", 1);
     const run_result result =
         castview_on(bl_header(3) + log_of({busy_hour(utc_time(1992, 3, 6, 6, 0))}), {"-b"});
-    EXPECT_EQ("Broadcast activity 06/03/92 - (Bytes)\n"
-              "Log is version 3.\n" +
-                  bytes_head_newer +
-                  "06:00   100000    90000       1000     2000      500       40       30     6000  "
-                  "(    430)\n",
-              result.out);
+    EXPECT_EQ(
+        "Broadcast activity 06/03/92 - (Bytes)\n"
+        "Log is version 3.\n" +
+            bytes_head_newer +
+            "06:00   100000    90000       1000     2000      500       40       30     6000  "
+            "(    430)\n",
+        result.out);
 }
 
 TEST_F(Castview, DamagedLengthEndsTheReport) {
     for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{3}}) {
         SCOPED_TRACE(length);
-        const run_result result =
-            castview_on(bl_header(3) + log_of({busy_hour(newer), bl_record(newer + 60).length_word(length),
-                                               busy_hour(newer + 120)}),
-                        {"-c", csv()});
-        EXPECT_EQ("Broadcast activity 07/03/92 - (Commands)\n"
-                  "Log is version 3.\n" +
-                      commands_head + "20:26     2     1     3     2     4     5     6    17\n",
-                  result.out);
+        const run_result result = castview_on(
+            bl_header(3) + log_of({busy_hour(newer), bl_record(newer + 60).length_word(length),
+                                   busy_hour(newer + 120)}),
+            {"-c", csv()});
+        EXPECT_EQ(
+            "Broadcast activity 07/03/92 - (Commands)\n"
+            "Log is version 3.\n" +
+                commands_head + "20:26     2     1     3     2     4     5     6    17\n",
+            result.out);
         EXPECT_EQ("castview - Error: damaged record in log file.\n", result.err);
         EXPECT_EQ(0, result.status);
         // The damaged record's log time was read: the export is dated by it.
-        EXPECT_EQ(csv_head +
-                      "33670.8525,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n",
-                  read_file(csv()));
+        EXPECT_EQ(
+            csv_head +
+                "33670.8525,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n",
+            read_file(csv()));
         std::remove(csv().c_str());
     }
 }
@@ -289,17 +323,20 @@ TEST_F(Castview, ExportedTotals) {
                                 bl_record(newer).stations_heard(20000).long_cmds(1)}),
          "33670.8519,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-25536,0,-32768\n"},
         {"a short total of 65536 is 0",
-         bl_header(3) + log_of({bl_record(newer).stations_heard(65535), bl_record(newer).stations_heard(1)}),
+         bl_header(3) +
+             log_of({bl_record(newer).stations_heard(65535), bl_record(newer).stations_heard(1)}),
          "33670.8519,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"},
         {"long totals wrap in 32 bits",
          bl_header(3) + log_of({bl_record(newer).start_cmds(0x7FFFFFFF).bytes_sent(0xFFFFFFFF),
                                 bl_record(newer).start_cmds(0x7FFFFFFF).bytes_sent(2)}),
          "33670.8519,-2,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0\n"},
         {"a last record cut short in its body adds nothing but dates the row",
-         log_of({bl_header(3), busy_hour(newer)}) + std::string(busy_hour(newer + 86400)).substr(0, 40),
+         log_of({bl_header(3), busy_hour(newer)}) +
+             std::string(busy_hour(newer + 86400)).substr(0, 40),
          "33671.8519,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n"},
         {"a log time cut short keeps the one before",
-         log_of({bl_header(3), busy_hour(newer)}) + std::string(busy_hour(newer + 86400)).substr(0, 4),
+         log_of({bl_header(3), busy_hour(newer)}) +
+             std::string(busy_hour(newer + 86400)).substr(0, 4),
          "33670.8519,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n"},
         {"no version: all zero, dated at log time 0", "",
          "25569.0000,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"},
@@ -351,7 +388,8 @@ TEST_F(Castview, SpreadsheetFile) {
 }
 
 TEST_F(Castview, SpreadsheetFileThatCannotBeWritten) {
-    const run_result result = castview_on(log_of({bl_header(3), busy_hour(newer)}), {"-x", dir.path()});
+    const run_result result =
+        castview_on(log_of({bl_header(3), busy_hour(newer)}), {"-x", dir.path()});
     EXPECT_EQ("Broadcast activity 07/03/92 - Log is version 3.\n20:26 \n", result.out);
     EXPECT_EQ("castview - Error: cannot write " + dir.path() + "\n", result.err);
     EXPECT_EQ(255, result.status);
@@ -398,10 +436,11 @@ TEST_F(Castview, ProgramStreamsAndStatuses) {
     EXPECT_EQ(2, result.status);
 
     result = run_program(CASTVIEW_PATH, {log, "-d", csv()});
-    EXPECT_EQ("Broadcast activity 07/03/92 - (Directories)\n"
-              "Log is version 3.\n" +
-                  directories_head + "20:26    12     34567 \n",
-              result.out);
+    EXPECT_EQ(
+        "Broadcast activity 07/03/92 - (Directories)\n"
+        "Log is version 3.\n" +
+            directories_head + "20:26    12     34567 \n",
+        result.out);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.status);
 
@@ -415,8 +454,9 @@ TEST_F(Castview, ConcurrentExportsIntoOneNewFile) {
     const std::string row =
         "33670.8519,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n";
     constexpr int runs = 32;
-    const std::string command = "for i in $(seq " + std::to_string(runs) + "); do " CASTVIEW_PATH
-                                " " + log + " -x " + csv() + " >/dev/null & done; wait";
+    const std::string command = "for i in $(seq " + std::to_string(runs) +
+                                "); do " CASTVIEW_PATH " " + log + " -x " + csv() +
+                                " >/dev/null & done; wait";
     ASSERT_EQ(0, std::system(command.c_str()));
     std::string expected = csv_head;
     for (int i = 0; i < runs; ++i) {

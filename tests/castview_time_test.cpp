@@ -12,7 +12,8 @@ namespace {
 constexpr std::int64_t seconds_1899_to_1970 = 2209075200;
 
 calendar_fields breakdown_from_1899(std::uint32_t count) {
-    const civil_time civil = utc_civil_time(static_cast<std::int64_t>(count) - seconds_1899_to_1970);
+    const civil_time civil =
+        utc_civil_time(static_cast<std::int64_t>(count) - seconds_1899_to_1970);
     calendar_fields fields{};
     fields.tm_min = civil.minute;
     fields.tm_hour = civil.hour;
@@ -39,7 +40,7 @@ struct platform_case {
 };
 
 class TimeConversion : public testing::TestWithParam<platform_case> {
-protected:
+  protected:
     void SetUp() override {
         state = std::make_unique<castview_state>();
         state->platform = GetParam().platform;
@@ -55,11 +56,8 @@ TEST_P(TimeConversion, UtcFieldsAreTheTrueDate) {
         int year, month, day, hour, minute;
     };
     const fields_case cases[] = {
-        {0, 70, 0, 1, 0, 0},
-        {694224000, 92, 0, 1, 0, 0},
-        {699868800, 92, 2, 6, 8, 0},
-        {978393600, 101, 0, 2, 0, 0},
-        {2085892094, 136, 1, 6, 6, 28},
+        {0, 70, 0, 1, 0, 0},          {694224000, 92, 0, 1, 0, 0},    {699868800, 92, 2, 6, 8, 0},
+        {978393600, 101, 0, 2, 0, 0}, {2085892094, 136, 1, 6, 6, 28},
     };
     for (const fields_case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -78,10 +76,12 @@ TEST_P(TimeConversion, ThresholdFollowsTz) {
         log_time threshold;
     };
     const zone_case cases[] = {
-        {nullptr, 699868800},  {"", 699868800},         {"GMT0", 699840000},
-        {"UTC", 699840000},    {"EST5EDT", 699858000},  {"CET-1CEST", 699836400},
-        {"IST-5:30", 699820200}, {"NST3:30NDT", 699852600}, {"PST8PDT", 699868800},
-        {"JST-9", 699807600},  {"XYZ+1:02:03", 699843723},
+        {nullptr, 699868800},       {"", 699868800},
+        {"GMT0", 699840000},        {"UTC", 699840000},
+        {"EST5EDT", 699858000},     {"CET-1CEST", 699836400},
+        {"IST-5:30", 699820200},    {"NST3:30NDT", 699852600},
+        {"PST8PDT", 699868800},     {"JST-9", 699807600},
+        {"XYZ+1:02:03", 699843723},
     };
     for (const zone_case& c : cases) {
         SCOPED_TRACE(c.tz == nullptr ? "unset" : c.tz);
@@ -119,8 +119,10 @@ TEST(TimeConversion, TzOffsets) {
         std::int32_t west;
     };
     const offset_case cases[] = {
-        {"EST5EDT", 18000}, {"CET-1CEST", -3600}, {"GMT", 0},       {"<+03>-3", 0},
-        {"ABC+10", 36000},  {"ABC-12:45", -45900}, {"ABC5:", 18000}, {"ABC99999999999999", 359996400},
+        {"EST5EDT", 18000}, {"CET-1CEST", -3600},
+        {"GMT", 0},         {"<+03>-3", 0},
+        {"ABC+10", 36000},  {"ABC-12:45", -45900},
+        {"ABC5:", 18000},   {"ABC99999999999999", 359996400},
     };
     for (const offset_case& c : cases) {
         SCOPED_TRACE(c.tz);

@@ -11,7 +11,9 @@ struct calendar_case {
     const char* text;
 };
 
-void PrintTo(const calendar_case& c, std::ostream* os) { *os << c.time; }
+void PrintTo(const calendar_case& c, std::ostream* os) {
+    *os << c.time;
+}
 
 class CalendarText : public testing::TestWithParam<calendar_case> {};
 
@@ -22,19 +24,18 @@ TEST_P(CalendarText, GivesTheTrueUtcDate) {
     EXPECT_EQ(calendar_text_length, std::strlen(text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LogTimes, CalendarText,
-    testing::Values(calendar_case{0, "Thu Jan 01 00:00:00 1970"},
-                    calendar_case{315532800, "Tue Jan 01 00:00:00 1980"},
-                    calendar_case{320673601, "Fri Feb 29 12:00:01 1980"},
-                    calendar_case{699840000, "Fri Mar 06 00:00:00 1992"},
-                    calendar_case{699999999, "Sat Mar 07 20:26:39 1992"},
-                    calendar_case{700000000, "Sat Mar 07 20:26:40 1992"},
-                    calendar_case{951782400, "Tue Feb 29 00:00:00 2000"},
-                    calendar_case{978307199, "Sun Dec 31 23:59:59 2000"},
-                    calendar_case{2085892094, "Wed Feb 06 06:28:14 2036"},
-                    calendar_case{4107542400, "Mon Mar 01 00:00:00 2100"},
-                    calendar_case{4294967295, "Sun Feb 07 06:28:15 2106"}));
+INSTANTIATE_TEST_SUITE_P(LogTimes, CalendarText,
+                         testing::Values(calendar_case{0, "Thu Jan 01 00:00:00 1970"},
+                                         calendar_case{315532800, "Tue Jan 01 00:00:00 1980"},
+                                         calendar_case{320673601, "Fri Feb 29 12:00:01 1980"},
+                                         calendar_case{699840000, "Fri Mar 06 00:00:00 1992"},
+                                         calendar_case{699999999, "Sat Mar 07 20:26:39 1992"},
+                                         calendar_case{700000000, "Sat Mar 07 20:26:40 1992"},
+                                         calendar_case{951782400, "Tue Feb 29 00:00:00 2000"},
+                                         calendar_case{978307199, "Sun Dec 31 23:59:59 2000"},
+                                         calendar_case{2085892094, "Wed Feb 06 06:28:14 2036"},
+                                         calendar_case{4107542400, "Mon Mar 01 00:00:00 2100"},
+                                         calendar_case{4294967295, "Sun Feb 07 06:28:15 2106"}));
 
 TEST(UtcCivilTime, GivesEveryField) {
     // 2000-12-31 is the 366th day of a leap year and a Sunday.

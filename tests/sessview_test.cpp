@@ -1,10 +1,11 @@
+#include "sessview.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "log_records.h"
-#include "sessview.h"
 #include "test_support.h"
 
 namespace {
@@ -44,7 +45,9 @@ struct event_case {
     std::string lines;  // the report below its head
 };
 
-void PrintTo(const event_case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const event_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class EventLine : public testing::TestWithParam<event_case> {};
 
@@ -60,161 +63,326 @@ const std::string w1aw = login(morning, "W1AW", 1, 7);
 INSTANTIATE_TEST_SUITE_P(
     EveryType, EventLine,
     testing::Values(
-        event_case{"startup", activity_record(act_startup, morning),
-                   "06:00:00  STARTUP    \n"},
-        event_case{"shutdown", activity_record(act_shutdown, morning),
-                   "06:00:00  SHUTDOWN   \n"},
-        event_case{"login", w1aw,
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"},
-        event_case{"login of a six-character callsign with a two-digit SSID", login(morning, "KB6ABC", 12, 65535, 0),
+        event_case{"startup", activity_record(act_startup, morning), "06:00:00  STARTUP    \n"},
+        event_case{"shutdown", activity_record(act_shutdown, morning), "06:00:00  SHUTDOWN   \n"},
+        event_case{"login", w1aw, "06:00:00  LOGIN        W1AW-1   3  000007\n"},
+        event_case{"login of a six-character callsign with a two-digit SSID",
+                   login(morning, "KB6ABC", 12, 65535, 0),
                    "06:00:00  LOGIN      KB6ABC-12  0  065535\n"},
         event_case{"login with a three-digit SSID", login(morning, "G3", 200, 1, 255),
                    "06:00:00  LOGIN          G3-200  255  000001\n"},
         event_case{"logout", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 4)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 user disconnect  \n"},
-        event_case{"logout with an unfinished upload", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 5).u32(17, 2048)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 FTL0 timeout  \n                                          Incomplete U/L @ 2048 bytes\n"},
-        event_case{"logout with an unfinished download and upload", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 7).u32(13, 4000000000).u32(17, 2048)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 quit  \n                                          Incomplete D/L @ 4000000000 bytes\n                                          Incomplete U/L @ 2048 bytes\n"},
-        event_case{"logout reason 1", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 1)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 user FRMR  \n"},
-        event_case{"logout reason 2", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 2)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 server FRMR  \n"},
-        event_case{"logout reason 3", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 server disconnect  \n"},
-        event_case{"logout reason 6", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 6)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 reconnection  \n"},
-        event_case{"logout reason 0", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 Undefined error  \n"},
-        event_case{"logout reason 8", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 8)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 Undefined error  \n"},
-        event_case{"logout reason 65535", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 65535)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGOUT       W1AW-1      000007 Can't add  \n"},
-        event_case{"blowoff reason 1", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 1)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Inactivity timeout  \n"},
-        event_case{"blowoff reason 2", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 2)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Unexpected input (uplink command)  \n"},
-        event_case{"blowoff reason 3", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Unexpected input (downlink command)  \n"},
-        event_case{"blowoff reason 4", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 4)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Unexpected input (downlink end)  \n"},
-        event_case{"blowoff reason 5", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 5)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Unexpected input (uplink data)  \n"},
-        event_case{"blowoff reason 6", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 6)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      FTL0 packet type unknown.  \n"},
-        event_case{"blowoff reason 7", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 7)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      FTL0 command packet too long.  \n"},
-        event_case{"blowoff reason 0", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Undefined error  \n"},
-        event_case{"blowoff reason 8", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 8)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Undefined error  \n"},
-        event_case{"blowoff reason 65535", log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 65535)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  BLOWOFF      W1AW-1      Can't add  \n"},
-        event_case{"refused", activity_record(act_refused, morning),
-                   "06:00:00  REFUSED    \n"},
-        event_case{"broadcast on", activity_record(act_bcst_on, morning).station("W1AW", 1, 3).u32(16, 0x2a7).u32(20, 120).u32(28, 4096),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 user disconnect  \n"},
+        event_case{
+            "logout with an unfinished upload",
+            log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 5).u32(17, 2048)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  LOGOUT       W1AW-1      000007 FTL0 timeout  \n                            "
+            "              Incomplete U/L @ 2048 bytes\n"},
+        event_case{"logout with an unfinished download and upload",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7)
+                                     .u16(9, 7)
+                                     .u32(13, 4000000000)
+                                     .u32(17, 2048)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 quit  \n                             "
+                   "             Incomplete D/L @ 4000000000 bytes\n                               "
+                   "           Incomplete U/L @ 2048 bytes\n"},
+        event_case{"logout reason 1",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 1)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 user FRMR  \n"},
+        event_case{"logout reason 2",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 2)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 server FRMR  \n"},
+        event_case{"logout reason 3",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 server disconnect  \n"},
+        event_case{"logout reason 6",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 6)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 reconnection  \n"},
+        event_case{"logout reason 0",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 0)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 Undefined error  \n"},
+        event_case{"logout reason 8",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 8)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 Undefined error  \n"},
+        event_case{"logout reason 65535",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 65535)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 Can't add  \n"},
+        event_case{"blowoff reason 1",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 1)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Inactivity timeout  \n"},
+        event_case{"blowoff reason 2",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 2)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (uplink command)  \n"},
+        event_case{"blowoff reason 3",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (downlink command)  \n"},
+        event_case{"blowoff reason 4",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 4)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (downlink end)  \n"},
+        event_case{"blowoff reason 5",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 5)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (uplink data)  \n"},
+        event_case{"blowoff reason 6",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 6)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      FTL0 packet type unknown.  \n"},
+        event_case{"blowoff reason 7",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 7)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      FTL0 command packet too long.  \n"},
+        event_case{"blowoff reason 0",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 0)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Undefined error  \n"},
+        event_case{"blowoff reason 8",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 8)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Undefined error  \n"},
+        event_case{"blowoff reason 65535",
+                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 65535)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  BLOWOFF      W1AW-1      Can't add  \n"},
+        event_case{"refused", activity_record(act_refused, morning), "06:00:00  REFUSED    \n"},
+        event_case{"broadcast on",
+                   activity_record(act_bcst_on, morning)
+                       .station("W1AW", 1, 3)
+                       .u32(16, 0x2a7)
+                       .u32(20, 120)
+                       .u32(28, 4096),
                    "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n"},
-        event_case{"broadcast on with an error and a negative length", activity_record(act_bcst_on, morning).station("W1AW", 1, 3).u32(16, 0x2a7).u32(20, 120).u32(24, 13).u32(28, 0xFFFFFFFF),
-                   "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:-1 e:PACSAT file system full\n"},
-        event_case{"broadcast off", activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).u32(16, 0x2a7),
+        event_case{"broadcast on with an error and a negative length",
+                   activity_record(act_bcst_on, morning)
+                       .station("W1AW", 1, 3)
+                       .u32(16, 0x2a7)
+                       .u32(20, 120)
+                       .u32(24, 13)
+                       .u32(28, 0xFFFFFFFF),
+                   "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:-1 e:PACSAT file "
+                   "system full\n"},
+        event_case{"broadcast off",
+                   activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).u32(16, 0x2a7),
                    "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  \n"},
-        event_case{"broadcast off with an error", activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).u32(16, 0x2a7).u32(24, 4),
+        event_case{"broadcast off with an error",
+                   activity_record(act_bcst_off, morning)
+                       .station("N0CALL", 0, 1)
+                       .u32(16, 0x2a7)
+                       .u32(24, 4),
                    "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  e:No such file\n"},
         event_case{"free disk", activity_record(act_free_disk, morning).u32(9, 1000).u32(13, 5),
                    "06:00:00  FREE DISK                       1008000 bytes \\ 5 dirs\n"},
-        event_case{"free disk beyond 31 bits", activity_record(act_free_disk, morning).u32(9, 3000000).u32(13, 0xFFFFFFFF),
+        event_case{"free disk beyond 31 bits",
+                   activity_record(act_free_disk, morning).u32(9, 3000000).u32(13, 0xFFFFFFFF),
                    "06:00:00  FREE DISK                       -1270967296 bytes \\ -1 dirs\n"},
-        event_case{"delete", activity_record(act_delete, morning).station("W1AW", 1, 3).u32(16, 0x2b1),
+        event_case{"delete",
+                   activity_record(act_delete, morning).station("W1AW", 1, 3).u32(16, 0x2b1),
                    "06:00:00  DELETE       W1AW-1   3         f#2b1\n"},
-        event_case{"download of a selected file", log_of({w1aw, session_event(act_download, morning + 1, 7).u32(9, 0x2a7).u32(21, 1)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 (selected)\n"},
-        event_case{"download with an error", log_of({w1aw, session_event(act_download, morning + 1, 7).u32(9, 0x2a7).u32(13, 512).u32(17, 11)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:512 e:File partial.\n"},
-        event_case{"upload", log_of({w1aw, session_event(act_upload, morning + 1, 7).u32(9, 0).u32(21, 4000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  UPLOAD       W1AW-1             f#0 off:0 l#4000 \n"},
-        event_case{"upload with an error", log_of({w1aw, session_event(act_upload, morning + 1, 7).u32(9, 0x2c0).u32(13, 1024).u32(17, 16).u32(21, 4000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  UPLOAD       W1AW-1             f#2c0 off:1024 l#4000 e:body checksum failure\n"},
+        event_case{
+            "download of a selected file",
+            log_of({w1aw, session_event(act_download, morning + 1, 7).u32(9, 0x2a7).u32(21, 1)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 (selected)\n"},
+        event_case{"download with an error",
+                   log_of({w1aw, session_event(act_download, morning + 1, 7)
+                                     .u32(9, 0x2a7)
+                                     .u32(13, 512)
+                                     .u32(17, 11)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:512 e:File partial.\n"},
+        event_case{
+            "upload",
+            log_of({w1aw, session_event(act_upload, morning + 1, 7).u32(9, 0).u32(21, 4000)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  UPLOAD       W1AW-1             f#0 off:0 l#4000 \n"},
+        event_case{"upload with an error",
+                   log_of({w1aw, session_event(act_upload, morning + 1, 7)
+                                     .u32(9, 0x2c0)
+                                     .u32(13, 1024)
+                                     .u32(17, 16)
+                                     .u32(21, 4000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  UPLOAD       W1AW-1             f#2c0 off:1024 l#4000 e:body "
+                   "checksum failure\n"},
         event_case{"shut", activity_record(act_shut, morning).station("W1AW", 1, 3),
                    "06:00:00  SHUT         W1AW-1   3 \n"},
         event_case{"open", activity_record(act_open, morning).station("W1AW", 1, 3),
                    "06:00:00  OPEN         W1AW-1   3 \n"},
-        event_case{"dir from selection", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x0).u32(13, 0x4)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             from selection.\n"},
-        event_case{"dir from selection, all ones", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffffffff).u32(13, 0x4)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             from selection.\n"},
-        event_case{"dir file 0000ffff", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffff).u32(13, 0x0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             f#ffff  \n"},
-        event_case{"dir error 0001ffff", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffff0000).u32(13, 0x1ffff)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             f#ffff0000  Can't add\n"},
-        event_case{"dir error 00010000", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x10000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             f#2a7  \n"},
-        event_case{"dir error 17", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x11)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             f#2a7  \n"},
-        event_case{"dir error 9", log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x9)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR          W1AW-1             f#2a7  e:File locked\n"},
+        event_case{"dir from selection",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x0).u32(13, 0x4)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             from selection.\n"},
+        event_case{
+            "dir from selection, all ones",
+            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffffffff).u32(13, 0x4)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR          W1AW-1             from selection.\n"},
+        event_case{
+            "dir file 0000ffff",
+            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffff).u32(13, 0x0)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR          W1AW-1             f#ffff  \n"},
+        event_case{
+            "dir error 0001ffff",
+            log_of({w1aw,
+                    session_event(act_dir, morning + 1, 7).u32(9, 0xffff0000).u32(13, 0x1ffff)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR          W1AW-1             f#ffff0000  Can't add\n"},
+        event_case{
+            "dir error 00010000",
+            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x10000)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR          W1AW-1             f#2a7  \n"},
+        event_case{
+            "dir error 17",
+            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x11)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR          W1AW-1             f#2a7  \n"},
+        event_case{
+            "dir error 9",
+            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x9)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR          W1AW-1             f#2a7  e:File locked\n"},
         event_case{"select", log_of({w1aw, session_event(act_select, morning + 1, 7)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SELECT       W1AW-1     \n"},
-        event_case{"adel ok", activity_record(act_adel_ok, morning).u32(9, 0x2a7).u32(21, utc_time(1992, 3, 20)),
-                   "06:00:00  ADEL OK            f#2a7 (exp: (29c92b00) Fri Mar 20 00:00:00 1992)\n"},
-        event_case{"adel ok with an expiry before 1980", activity_record(act_adel_ok, morning).u32(9, 0x2a7),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SELECT       W1AW-1     \n"},
+        event_case{
+            "adel ok",
+            activity_record(act_adel_ok, morning).u32(9, 0x2a7).u32(21, utc_time(1992, 3, 20)),
+            "06:00:00  ADEL OK            f#2a7 (exp: (29c92b00) Fri Mar 20 00:00:00 1992)\n"},
+        event_case{"adel ok with an expiry before 1980",
+                   activity_record(act_adel_ok, morning).u32(9, 0x2a7),
                    "06:00:00  ADEL OK            f#2a7 (exp: (0) Thu Jan 01 00:00:00 1970)\n"},
         event_case{"adel fail", activity_record(act_adel_fail, morning),
                    "06:00:00  ADEL FAIL  Unknown (18)\n"},
-        event_case{"download done, byte 12", log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 12)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DL DONE      W1AW-1             4096 bytes Ack'd\n"},
-        event_case{"download done, byte 13", log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 13)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
-        event_case{"download done, byte 0", log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
-        event_case{"upload done", log_of({w1aw, session_event(act_ul_done, morning + 1, 7).u32(9, morning - 74).u32(17, 4000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum\n"},
-        event_case{"upload done, not acknowledged", log_of({w1aw, session_event(act_ul_done, morning + 1, 7).u32(9, morning - 74).u32(13, 0x10000).u32(17, 4000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum Nak'd\n"},
-        event_case{"upload done started later", log_of({w1aw, session_event(act_ul_done, morning + 1, 7).u32(9, morning + 6).u32(17, 0xFFFFFFFF)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  UL DONE      W1AW-1             -1 bytes -5 seconds cksum\n"},
-        event_case{"dir done", log_of({w1aw, session_event(act_dir_done, morning + 1, 7).u32(9, 3000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  DIR DONE     W1AW-1             3000 bytes\n"},
-        event_case{"select done, since now", log_of({w1aw, session_event(act_sel_done, morning + 1, 7).u32(9, 17).u32(13, morning + 1).u32(21, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SEL DONE     W1AW-1             000/00:00:00 len:17 selected:3\n"},
-        event_case{"select done, since a day, an hour, a minute and a second", log_of({w1aw, session_event(act_sel_done, morning + 1, 7).u32(9, 17).u32(13, morning + 1 - 90061).u32(21, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SEL DONE     W1AW-1             001/01:01:01 len:17 selected:3\n"},
-        event_case{"select done, since one second ahead", log_of({w1aw, session_event(act_sel_done, morning + 1, 7).u32(9, 17).u32(13, morning + 2).u32(21, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SEL DONE     W1AW-1             future? len:17 selected:3\n"},
-        event_case{"select done, since the start mark", log_of({w1aw, session_event(act_sel_done, morning + 1, 7).u32(9, 17).u32(13, 320673601).u32(21, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SEL DONE     W1AW-1             start len:17 selected:3\n"},
-        event_case{"select done, since 1000 days", log_of({w1aw, session_event(act_sel_done, morning + 1, 7).u32(9, 17).u32(13, morning + 1 - 1000 * 86400).u32(21, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SEL DONE     W1AW-1             1000/00:00:00 len:17 selected:3\n"},
-        event_case{"select done, since the longest age", log_of({w1aw, session_event(act_sel_done, morning + 1, 7).u32(9, 17).u32(13, morning + 1 - 0x7FFFFFFF).u32(21, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SEL DONE     W1AW-1             24855/03:14:07 len:17 selected:3\n"},
-        event_case{"type 0", activity_record(0, morning),
-                   "06:00:00             Unknown (0)\n"},
-        event_case{"type 23", activity_record(23, morning),
-                   "06:00:00             Unknown (23)\n"},
+        event_case{
+            "download done, byte 12",
+            log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 12)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DL DONE      W1AW-1             4096 bytes Ack'd\n"},
+        event_case{
+            "download done, byte 13",
+            log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 13)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
+        event_case{
+            "download done, byte 0",
+            log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 0)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
+        event_case{
+            "upload done",
+            log_of({w1aw,
+                    session_event(act_ul_done, morning + 1, 7).u32(9, morning - 74).u32(17, 4000)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum\n"},
+        event_case{"upload done, not acknowledged",
+                   log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
+                                     .u32(9, morning - 74)
+                                     .u32(13, 0x10000)
+                                     .u32(17, 4000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum Nak'd\n"},
+        event_case{"upload done started later",
+                   log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
+                                     .u32(9, morning + 6)
+                                     .u32(17, 0xFFFFFFFF)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  UL DONE      W1AW-1             -1 bytes -5 seconds cksum\n"},
+        event_case{"dir done",
+                   log_of({w1aw, session_event(act_dir_done, morning + 1, 7).u32(9, 3000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR DONE     W1AW-1             3000 bytes\n"},
+        event_case{"select done, since now",
+                   log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
+                                     .u32(9, 17)
+                                     .u32(13, morning + 1)
+                                     .u32(21, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SEL DONE     W1AW-1             000/00:00:00 len:17 selected:3\n"},
+        event_case{"select done, since a day, an hour, a minute and a second",
+                   log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
+                                     .u32(9, 17)
+                                     .u32(13, morning + 1 - 90061)
+                                     .u32(21, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SEL DONE     W1AW-1             001/01:01:01 len:17 selected:3\n"},
+        event_case{"select done, since one second ahead",
+                   log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
+                                     .u32(9, 17)
+                                     .u32(13, morning + 2)
+                                     .u32(21, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SEL DONE     W1AW-1             future? len:17 selected:3\n"},
+        event_case{"select done, since the start mark",
+                   log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
+                                     .u32(9, 17)
+                                     .u32(13, 320673601)
+                                     .u32(21, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SEL DONE     W1AW-1             start len:17 selected:3\n"},
+        event_case{"select done, since 1000 days",
+                   log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
+                                     .u32(9, 17)
+                                     .u32(13, morning + 1 - 1000 * 86400)
+                                     .u32(21, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SEL DONE     W1AW-1             1000/00:00:00 len:17 selected:3\n"},
+        event_case{"select done, since the longest age",
+                   log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
+                                     .u32(9, 17)
+                                     .u32(13, morning + 1 - 0x7FFFFFFF)
+                                     .u32(21, 3)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SEL DONE     W1AW-1             24855/03:14:07 len:17 selected:3\n"},
+        event_case{"type 0", activity_record(0, morning), "06:00:00             Unknown (0)\n"},
+        event_case{"type 23", activity_record(23, morning), "06:00:00             Unknown (23)\n"},
         event_case{"type 255", activity_record(255, morning),
                    "06:00:00             Unknown (255)\n"},
         event_case{"session event before any login", session_event(act_select, morning, 5),
                    "06:00:00  SELECT     ******-**    \n"},
-        event_case{"session 0 finds an unfilled slot", log_of({w1aw, session_event(act_select, morning + 1, 0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  SELECT           -0     \n"},
-        event_case{"a session number in two slots goes to the lower one", log_of({w1aw, login(morning + 1, "G3ZCZ", 0, 7), session_event(act_select, morning + 2, 7)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n" "06:00:01  LOGIN       G3ZCZ-0   3  000007\n" "06:00:02  SELECT       W1AW-1     \n"}));
+        event_case{"session 0 finds an unfilled slot",
+                   log_of({w1aw, session_event(act_select, morning + 1, 0)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  SELECT           -0     \n"},
+        event_case{"a session number in two slots goes to the lower one",
+                   log_of({w1aw, login(morning + 1, "G3ZCZ", 0, 7),
+                           session_event(act_select, morning + 2, 7)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGIN       G3ZCZ-0   3  000007\n"
+                   "06:00:02  SELECT       W1AW-1     \n"}));
 
 TEST(Sessview, SelectionSinceTheStartMarkBeforeItsTime) {
     const run_result result =
         sessview_on(session_event(act_sel_done, 320673600, 9).u32(9, 1).u32(13, 320673601));
-    EXPECT_EQ("FTL0 Activity Log for Fri Feb 29 12:00:00 1980\n"
-              "\n"
-              "Time      Activity   Call      Rx Session\n"
-              "12:00:00  SEL DONE   ******-**            start len:1 selected:0\n",
-              result.out);
+    EXPECT_EQ(
+        "FTL0 Activity Log for Fri Feb 29 12:00:00 1980\n"
+        "\n"
+        "Time      Activity   Call      Rx Session\n"
+        "12:00:00  SEL DONE   ******-**            start len:1 selected:0\n",
+        result.out);
 }
 
 TEST(Sessview, HeadShowsTheTrueDateOfEarlyLogTimes) {
-    EXPECT_EQ("FTL0 Activity Log for Thu Jan 01 00:00:00 1970\n"
-              "\n"
-              "Time      Activity   Call      Rx Session\n"
-              "00:00:00  STARTUP    \n",
-              sessview_on(activity_record(act_startup, 0)).out);
+    EXPECT_EQ(
+        "FTL0 Activity Log for Thu Jan 01 00:00:00 1970\n"
+        "\n"
+        "Time      Activity   Call      Rx Session\n"
+        "00:00:00  STARTUP    \n",
+        sessview_on(activity_record(act_startup, 0)).out);
 }
 
 struct framing_case {
@@ -235,29 +403,38 @@ TEST(Sessview, Framing) {
         "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n";
     const framing_case cases[] = {
         {"empty log", "", ""},
-        {"a lone byte after a record ends quietly", log_of({activity_record(act_startup, morning), "\x01"}),
-         head + startup_line},
-        {"length 41 on the first record", log_of({activity_record(act_startup, morning).length(41)}),
+        {"a lone byte after a record ends quietly",
+         log_of({activity_record(act_startup, morning), "\x01"}), head + startup_line},
+        {"length 41 on the first record",
+         log_of({activity_record(act_startup, morning).length(41)}),
          "File is damaged\nActivity log file is damaged.\n"},
         {"length 40 is read whole",
-         log_of({activity_record(act_startup, morning).length(40), activity_record(act_shutdown, morning)}),
+         log_of({activity_record(act_startup, morning).length(40),
+                 activity_record(act_shutdown, morning)}),
          head + startup_line + "06:00:00  SHUTDOWN   \n"},
         {"length 41 after a record",
-         log_of({activity_record(act_startup, morning), activity_record(act_startup, morning).length(41)}),
+         log_of({activity_record(act_startup, morning),
+                 activity_record(act_startup, morning).length(41)}),
          head + startup_line + damaged},
         {"length 0", log_of({activity_record(act_startup, morning), std::string("\x01\x00", 2)}),
          head + startup_line + damaged},
         {"length 1", log_of({activity_record(act_startup, morning), std::string("\x01\x01", 2)}),
          head + startup_line + damaged},
         {"a body cut short",
-         log_of({activity_record(act_startup, morning), std::string(activity_record(act_shutdown, morning)).substr(0, 4)}),
+         log_of({activity_record(act_startup, morning),
+                 std::string(activity_record(act_shutdown, morning)).substr(0, 4)}),
          head + startup_line + damaged},
         // A length-2 record keeps the time and fields of the record before it.
-        {"length 2 after a longer record", log_of({bcst_on, activity_record(act_bcst_off, 0).length(2)}),
-         "FTL0 Activity Log for Sat Mar 07 06:00:00 1992\n\nTime      Activity   Call      Rx Session\n" +
+        {"length 2 after a longer record",
+         log_of({bcst_on, activity_record(act_bcst_off, 0).length(2)}),
+         "FTL0 Activity Log for Sat Mar 07 06:00:00 1992\n\nTime      Activity   Call      Rx "
+         "Session\n" +
              bcst_on_line + "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n"},
         {"a short record first in the log shows zeros",
-         log_of({activity_record(act_bcst_on, morning).station("W1AW", 1, 3).u32(16, 0x2a7).length(16)}),
+         log_of({activity_record(act_bcst_on, morning)
+                     .station("W1AW", 1, 3)
+                     .u32(16, 0x2a7)
+                     .length(16)}),
          head + "06:00:00  BCST ON      W1AW-1   3         f#0 dur:0 l:0 \n"},
     };
     for (const framing_case& c : cases) {
@@ -279,14 +456,17 @@ TEST(Sessview, SessionTableHoldsTheLastTwentyLogins) {
         log += login(morning + static_cast<std::uint32_t>(i), callsign, 0,
                      static_cast<std::uint16_t>(100 + i));
         char line[64];
-        std::snprintf(line, sizeof line, "06:00:%02d  LOGIN        ST%02d-0   3  000%03d\n", i, i, 100 + i);
+        std::snprintf(line, sizeof line, "06:00:%02d  LOGIN        ST%02d-0   3  000%03d\n", i, i,
+                      100 + i);
         lines += line;
     }
-    log += log_of({session_event(act_select, morning + 30, 100), session_event(act_select, morning + 31, 101),
+    log += log_of({session_event(act_select, morning + 30, 100),
+                   session_event(act_select, morning + 31, 101),
                    session_event(act_select, morning + 32, 120)});
-    lines += "06:00:30  SELECT     ******-**    \n"
-             "06:00:31  SELECT       ST01-0     \n"
-             "06:00:32  SELECT       ST20-0     \n";
+    lines +=
+        "06:00:30  SELECT     ******-**    \n"
+        "06:00:31  SELECT       ST01-0     \n"
+        "06:00:32  SELECT       ST20-0     \n";
     EXPECT_EQ(head + lines, sessview_on(log).out);
 
     // Under a filter only that station's logins are entered, so its first session stays found.
@@ -319,13 +499,12 @@ TEST(Sessview, CallsignFilter) {
         "06:00:02  LOGIN      KB6ABC-0   3  040000\n"
         "06:00:05  SELECT     KB6ABC-0     \n"
         "06:00:06  BCST ON    KB6ABC-2   1         f#2a7 dur:0 l:0 \n";
-    const std::string admin =
-        head +
-        "06:00:00  STARTUP    \n"
-        "06:00:07  FREE DISK                       1008000 bytes \\ 5 dirs\n"
-        "06:00:08  SHUT        ADMIN-0   0 \n"
-        "06:00:09  ADEL FAIL  Unknown (18)\n"
-        "06:00:10  SHUTDOWN   \n";
+    const std::string admin = head +
+                              "06:00:00  STARTUP    \n"
+                              "06:00:07  FREE DISK                       1008000 bytes \\ 5 dirs\n"
+                              "06:00:08  SHUT        ADMIN-0   0 \n"
+                              "06:00:09  ADEL FAIL  Unknown (18)\n"
+                              "06:00:10  SHUTDOWN   \n";
     struct filter_case {
         std::vector<std::string> words;
         std::string out;

@@ -78,7 +78,8 @@ run_result run_program(const std::string& program, const std::vector<std::string
     argv.push_back(nullptr);
 
     pid_t child;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + program);

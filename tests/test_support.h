@@ -45,7 +45,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class temp_dir {
-public:
+  public:
     temp_dir();
     ~temp_dir();
     temp_dir(const temp_dir&) = delete;
@@ -56,7 +56,7 @@ public:
     std::string file(const std::string& name, const std::string& bytes) const;
     std::string path_of(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -1,10 +1,11 @@
+#include "washview.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "log_records.h"
 #include "test_support.h"
-#include "washview.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ struct line_case {
     const char* line;
 };
 
-void PrintTo(const line_case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const line_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SeuLine : public testing::TestWithParam<line_case> {};
 
@@ -66,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"unknown upset type and function",
                   seu_record(saturday, 0x12, 3, 0xa5, 4, 3, 0x123, 5),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- bad func ????\n"},
-        line_case{"upset type 0 and function 0",
-                  seu_record(saturday, 0, 0, 0, 0, 0, 0, 0),
+        line_case{"upset type 0 and function 0", seu_record(saturday, 0, 0, 0, 0, 0, 0, 0),
                   "Sat Mar 07 20:26:40   0x0000  0x0000  ----- ----- bad func ????\n"},
         line_case{"washed in the FAT", seu_record(saturday, 1, 2, 3, 4, 1, 0xFFFFFFFF, 1),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   in FAT   Wash\n"},
@@ -81,11 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"first of the month",
                   seu_record(utc_time(1993, 11, 1, 9, 5, 7), 1, 2, 3, 4, 2, 0, 2),
                   "Mon Nov 01 09:05:07   0x0001  0x0002  ----- ----- SEVERE  error    Read\n"},
-        line_case{"log time 0 shows its true date",
-                  seu_record(0, 1, 2, 3, 4, 1, 0x123, 1),
+        line_case{"log time 0 shows its true date", seu_record(0, 1, 2, 3, 4, 1, 0x123, 1),
                   "Thu Jan 01 00:00:00   0x0001  0x0002  0x03  0x04  Fixed   00000123 Wash\n"},
-        line_case{"the last log time",
-                  seu_record(0xFFFFFFFF, 1, 2, 3, 4, 1, 0x123, 1),
+        line_case{"the last log time", seu_record(0xFFFFFFFF, 1, 2, 3, 4, 1, 0x123, 1),
                   "Sun Feb 07 06:28:15   0x0001  0x0002  0x03  0x04  Fixed   00000123 Wash\n"}));
 
 TEST(Washview, PrintsEveryWholeRecordInFileOrder) {
@@ -131,7 +131,8 @@ TEST(Washview, CommandLine) {
         {{"--help"}, usage, 0},
         {{"--version"}, "washview 1.0.0\n", 0},
         {{log, "ignored", "words"}, head, 0},
-        {{dir.path_of("missing.log")}, "File <" + dir.path_of("missing.log") + "> does not exist.\n",
+        {{dir.path_of("missing.log")},
+         "File <" + dir.path_of("missing.log") + "> does not exist.\n",
          254},
         {{dir.path()}, "File <" + dir.path() + "> does not exist.\n", 254},
         {{"/proc/self/mem"}, head + "File </proc/self/mem> cannot be read.\n", 254},

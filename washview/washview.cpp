@@ -82,7 +82,8 @@ void print_seu_line(const washview_state& state, std::FILE* out) {
     std::fprintf(out, "0x%04x  ", static_cast<unsigned>(read_u16le(record + cluster_offset)));
     std::fprintf(out, "0x%04x  ", static_cast<unsigned>(read_u16le(record + sector_offset)));
     if (upset_type == upset_fixed) {
-        std::fprintf(out, "0x%02x  ", static_cast<unsigned>(read_u16le(record + byte_offset_offset)));
+        std::fprintf(out, "0x%02x  ",
+                     static_cast<unsigned>(read_u16le(record + byte_offset_offset)));
         std::fprintf(out, "0x%02x  ", static_cast<unsigned>(record[pattern_offset]));
     } else {
         std::fprintf(out, "----- ");
@@ -126,8 +127,10 @@ int washview_run(washview_state& state, int argc, char** argv, std::FILE* out, s
     }
 
     std::fprintf(out, "SEU LOG:\n");
-    std::fprintf(out, "     Time             Cluster Sector  Byte  Patrn Type    File     Function\n");
-    std::fprintf(out, "-------------------   ------- ------  ----  ----- ----    -------  --------\n");
+    std::fprintf(out,
+                 "     Time             Cluster Sector  Byte  Patrn Type    File     Function\n");
+    std::fprintf(out,
+                 "-------------------   ------- ------  ----  ----- ----    -------  --------\n");
 
     // A short read is the end of the log (a record cut short is dropped) or a read fault.
     while (std::fread(state.record, 1, seu_record_size, log) == seu_record_size) {
