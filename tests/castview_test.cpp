@@ -54,6 +54,13 @@ bl_record busy_hour(std::uint32_t time, int version = 3) {
     return record;
 }
 
+struct report_case {
+    const char* what;
+    std::string log;
+    std::vector<std::string> options;
+    std::string report;
+};
+
 class Castview : public testing::Test {
   protected:
     void SetUp() override { unsetenv("TZ"); }
@@ -70,16 +77,21 @@ class Castview : public testing::Test {
         return castview(words);
     }
 
+    // Each case's log gives exactly its report, nothing on standard error and status 0.
+    template <std::size_t count>
+    void expect_reports(const report_case (&cases)[count]) {
+        for (const report_case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const run_result result = castview_on(c.log, c.options);
+            EXPECT_EQ(c.report, result.out);
+            EXPECT_EQ("", result.err);
+            EXPECT_EQ(0, result.status);
+        }
+    }
+
     std::string csv() const { return dir.path_of("out.csv"); }
 
     temp_dir dir;
-};
-
-struct report_case {
-    const char* what;
-    std::string log;
-    std::vector<std::string> options;
-    std::string report;
 };
 
 TEST_F(Castview, Views) {
@@ -186,13 +198,7 @@ TEST_F(Castview, Views) {
              "20:26 2147483647       -1 4294967295        0        0        0        0        0  "
              "(-2147483647)\n"},
     };
-    for (const report_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const run_result result = castview_on(c.log, c.options);
-        EXPECT_EQ(c.report, result.out);
-        EXPECT_EQ("", result.err);
-        EXPECT_EQ(0, result.status);
-    }
+    expect_reports(cases);
 }
 
 TEST_F(Castview, Reader) {
@@ -251,13 +257,7 @@ TEST_F(Castview, Reader) {
          "Log is version 3.\n" +
              directories_head + "08:00    12     34567 \n"},
     };
-    for (const report_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const run_result result = castview_on(c.log, c.options);
-        EXPECT_EQ(c.report, result.out);
-        EXPECT_EQ("", result.err);
-        EXPECT_EQ(0, result.status);
-    }
+    expect_reports(cases);
 }
 
 TEST_F(Castview, NewerFormatDecidedByTz) {
