@@ -48,17 +48,12 @@ counter_view view_of_option(const char* word) {
 }
 
 int finish(std::FILE* out, std::FILE* err, int status) {
-    if (output_failed(out)) {
-        std::fprintf(err, "castview: write error on standard output\n");
-        return castview_failure;
-    }
-    return status;
+    return run_status(out, err, "castview", status, castview_failure);
 }
 
 }  // namespace
 
 int castview_run(castview_state& state, int argc, char** argv, std::FILE* out, std::FILE* err) {
-    std::memset(state.totals, 0, sizeof state.totals);
     if (argc < 2) {
         print_usage(err);
         return finish(out, err, castview_usage);

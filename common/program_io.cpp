@@ -27,7 +27,21 @@ void buffer_standard_output() {
     }
 }
 
+namespace {
+
+// Flushes the report stream and tells whether any write to it has failed.
 bool output_failed(std::FILE* out) {
     const bool flush_failed = std::fflush(out) != 0;
     return flush_failed || std::ferror(out) != 0;
+}
+
+}  // namespace
+
+int run_status(std::FILE* out, std::FILE* err, const char* program, int status,
+               int write_error_status) {
+    if (output_failed(out)) {
+        std::fprintf(err, "%s: write error on standard output\n", program);
+        return write_error_status;
+    }
+    return status;
 }

@@ -15,5 +15,7 @@ std::FILE* open_log(const char* path, char (&buffer)[stream_buffer_size]);
 // the number of writes, sets the pace; a terminal keeps its line buffering.
 void buffer_standard_output();
 
-// Flushes the report stream and tells whether any write to it has failed.
-bool output_failed(std::FILE* out);
+// The exit status of a run that ends with this status: write_error_status instead, with
+// "PROGRAM: write error on standard output" on err, when the report could not be written.
+int run_status(std::FILE* out, std::FILE* err, const char* program, int status,
+               int write_error_status);

@@ -8,7 +8,6 @@ namespace {
 
 // Offsets of the fields that records share at their front.
 constexpr std::size_t type_offset = 0;
-constexpr std::size_t time_offset = 2;
 constexpr std::size_t session_offset = 6;
 constexpr std::size_t rx_offset = 8;
 constexpr std::size_t callsign_offset = 9;

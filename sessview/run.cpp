@@ -11,16 +11,12 @@ void print_usage(std::FILE* out) {
 }
 
 int finish(std::FILE* out, std::FILE* err, int status) {
-    if (output_failed(out)) {
-        std::fprintf(err, "sessview: write error on standard output\n");
-        return sessview_failure;
-    }
-    return status;
+    return run_status(out, err, "sessview", status, sessview_failure);
 }
 
 void print_head(sessview_state& state, std::FILE* out) {
     char text[calendar_text_length + 1];
-    calendar_text(read_u32le(state.record + 2), text);
+    calendar_text(read_u32le(state.record + time_offset), text);
     std::fprintf(out, "FTL0 Activity Log for %s\n", text);
     std::fprintf(out, "\n");
     std::fprintf(out, "Time      Activity   Call      Rx Session\n");

@@ -12,6 +12,9 @@ constexpr std::size_t longest_record = 40;
 constexpr std::size_t session_slots = 20;
 constexpr std::size_t callsign_size = 6;
 
+// Offset of the log time, which every record holds behind its type and length bytes.
+constexpr std::size_t time_offset = 2;
+
 enum read_result { RECORD_READ, END_OF_LOG, DAMAGED_LENGTH, DAMAGED_SHORT, READ_FAULT };
 
 enum class event_kind { server, station, session, refused, undefined };

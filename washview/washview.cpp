@@ -61,11 +61,7 @@ void print_usage(std::FILE* out) {
 
 // The status of a run that ends here, unless the report could not be written.
 int finish(std::FILE* out, std::FILE* err, int status) {
-    if (output_failed(out)) {
-        std::fprintf(err, "washview: write error on standard output\n");
-        return washview_write_error;
-    }
-    return status;
+    return run_status(out, err, "washview", status, washview_write_error);
 }
 
 }  // namespace
