@@ -186,6 +186,27 @@ TEST_F(Castview, Views) {
          "Broadcast activity 02/01/101 - (Commands)\n"
          "Log is version 3.\n" +
              commands_head + "03:04  123456    -3     0    -1     0     0     0  32767\n"},
+        {"wide values in the space-flag columns of the commands view",
+         bl_header(3) + log_of({bl_record(newer)
+                                    .start_cmds(7)
+                                    .fill_cmds(1234567)
+                                    .end_cmds(2345678)
+                                    .long_cmds(12345)
+                                    .no_replies_a(345678)
+                                    .no_replies_b(4567890)
+                                    .no_replies_c(567890)
+                                    .stations_heard(23456)}),
+         {"-c"},
+         "Broadcast activity 07/03/92 - (Commands)\n"
+         "Log is version 3.\n" +
+             commands_head +
+             "20:26     7  1234567  2345678  12345  345678  4567890  567890  23456\n"},
+        {"wide values in the directories view",
+         bl_header(3) + log_of({bl_record(newer).dir_requests(12).dir_bytes_sent(12345678)}),
+         {"-d"},
+         "Broadcast activity 07/03/92 - (Directories)\n"
+         "Log is version 3.\n" +
+             directories_head + "20:26    12   12345678 \n"},
         {"the remainder wraps in 32 bits",
          bl_header(3) + log_of({bl_record(newer)
                                     .bytes_requested(0x7FFFFFFF)

@@ -89,74 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "06:00:01  LOGOUT       W1AW-1      000007 quit  \n                             "
                    "             Incomplete D/L @ 4000000000 bytes\n                               "
                    "           Incomplete U/L @ 2048 bytes\n"},
-        event_case{"logout reason 1",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 1)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 user FRMR  \n"},
-        event_case{"logout reason 2",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 2)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 server FRMR  \n"},
-        event_case{"logout reason 3",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 server disconnect  \n"},
-        event_case{"logout reason 6",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 6)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 reconnection  \n"},
-        event_case{"logout reason 0",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 Undefined error  \n"},
-        event_case{"logout reason 8",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 8)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 Undefined error  \n"},
-        event_case{"logout reason 65535",
-                   log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 65535)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 Can't add  \n"},
-        event_case{"blowoff reason 1",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 1)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Inactivity timeout  \n"},
-        event_case{"blowoff reason 2",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 2)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (uplink command)  \n"},
-        event_case{"blowoff reason 3",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 3)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (downlink command)  \n"},
-        event_case{"blowoff reason 4",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 4)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (downlink end)  \n"},
-        event_case{"blowoff reason 5",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 5)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Unexpected input (uplink data)  \n"},
-        event_case{"blowoff reason 6",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 6)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      FTL0 packet type unknown.  \n"},
-        event_case{"blowoff reason 7",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 7)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      FTL0 command packet too long.  \n"},
-        event_case{"blowoff reason 0",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 0)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Undefined error  \n"},
-        event_case{"blowoff reason 8",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 8)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Undefined error  \n"},
-        event_case{"blowoff reason 65535",
-                   log_of({w1aw, session_event(act_blowoff, morning + 1, 7).u16(9, 65535)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  BLOWOFF      W1AW-1      Can't add  \n"},
         event_case{"refused", activity_record(act_refused, morning), "06:00:00  REFUSED    \n"},
         event_case{"broadcast on",
                    activity_record(act_bcst_on, morning)
@@ -348,6 +280,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      .u32(21, 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             24855/03:14:07 len:17 selected:3\n"},
+        event_case{"signed counts of the DONE events",
+                   log_of({w1aw, session_event(act_dir_done, morning + 1, 7).u32(9, 0xFFFFFFFF),
+                           session_event(act_dl_done, morning + 2, 7).u32(9, 0xFFFFFFFF),
+                           session_event(act_sel_done, morning + 3, 7)
+                               .u32(9, 0xFFFFFFFF)
+                               .u32(13, morning + 3)
+                               .u32(21, 0xFFFFFFFF)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR DONE     W1AW-1             -1 bytes\n"
+                   "06:00:02  DL DONE      W1AW-1             -1 bytes Nak'd\n"
+                   "06:00:03  SEL DONE     W1AW-1             000/00:00:00 len:-1 selected:-1\n"},
         event_case{"type 0", activity_record(0, morning), "06:00:00             Unknown (0)\n"},
         event_case{"type 23", activity_record(23, morning), "06:00:00             Unknown (23)\n"},
         event_case{"type 255", activity_record(255, morning),
@@ -364,6 +307,78 @@ INSTANTIATE_TEST_SUITE_P(
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  LOGIN       G3ZCZ-0   3  000007\n"
                    "06:00:02  SELECT       W1AW-1     \n"}));
+
+// A code of a reason or FTL0 error table and the text that the report gives for it.
+struct coded_text_case {
+    std::uint8_t type;  // LOGOUT, BLOWOFF or DOWNLOAD
+    std::uint32_t code;
+    const char* text;
+};
+
+// The event of W1AW's session that carries the code, and the report line it gives.
+activity_record coded_event(const coded_text_case& c, std::string& line) {
+    activity_record event = session_event(c.type, morning + 1, 7);
+    const std::string text = c.text;
+    if (c.type == act_logout) {
+        event.u16(9, static_cast<std::uint16_t>(c.code));
+        line = "06:00:01  LOGOUT       W1AW-1      000007 " + text + "  \n";
+    } else if (c.type == act_blowoff) {
+        event.u16(9, static_cast<std::uint16_t>(c.code));
+        line = "06:00:01  BLOWOFF      W1AW-1      " + text + "  \n";
+    } else {
+        event.u32(9, 0x2a7).u32(17, c.code);
+        line = "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 " + text + "\n";
+    }
+    return event;
+}
+
+TEST(Sessview, CodedTexts) {
+    const coded_text_case cases[] = {
+        {act_logout, 1, "user FRMR"},
+        {act_logout, 2, "server FRMR"},
+        {act_logout, 3, "server disconnect"},
+        {act_logout, 6, "reconnection"},
+        {act_logout, 0, "Undefined error"},
+        {act_logout, 8, "Undefined error"},
+        {act_logout, 65535, "Can't add"},
+        {act_blowoff, 1, "Inactivity timeout"},
+        {act_blowoff, 2, "Unexpected input (uplink command)"},
+        {act_blowoff, 3, "Unexpected input (downlink command)"},
+        {act_blowoff, 4, "Unexpected input (downlink end)"},
+        {act_blowoff, 5, "Unexpected input (uplink data)"},
+        {act_blowoff, 6, "FTL0 packet type unknown."},
+        {act_blowoff, 7, "FTL0 command packet too long."},
+        {act_blowoff, 0, "Undefined error"},
+        {act_blowoff, 8, "Undefined error"},
+        {act_blowoff, 65535, "Can't add"},
+        {act_download, 1, "e:PG command bug"},
+        {act_download, 2, "e:cannot continue"},
+        {act_download, 3, "e:PACSAT err"},
+        {act_download, 4, "e:No such file"},
+        {act_download, 5, "e:Selection empty"},
+        {act_download, 6, "e:Mandatory PFH err"},
+        {act_download, 7, "e:PHF err"},
+        {act_download, 8, "e:Bad selection"},
+        {act_download, 9, "e:File locked"},
+        {act_download, 10, "e:No such destination"},
+        {act_download, 11, "e:File partial."},
+        {act_download, 12, "e:File complete."},
+        {act_download, 13, "e:PACSAT file system full"},
+        {act_download, 14, "e:PFH err"},
+        {act_download, 15, "e:PFH checksum failure"},
+        {act_download, 16, "e:body checksum failure"},
+        {act_download, 17, ""},
+        {act_download, 0x10000, ""},
+        {act_download, 0x1FFFF, "Can't add"},
+    };
+    for (const coded_text_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.code));
+        std::string line;
+        const activity_record event = coded_event(c, line);
+        EXPECT_EQ(head + "06:00:00  LOGIN        W1AW-1   3  000007\n" + line,
+                  sessview_on(log_of({w1aw, event})).out);
+    }
+}
 
 TEST(Sessview, SelectionSinceTheStartMarkBeforeItsTime) {
     const run_result result =
@@ -491,6 +506,7 @@ TEST(Sessview, CallsignFilter) {
         activity_record(act_shut, morning + 8).station("ADMIN"),
         activity_record(act_adel_fail, morning + 9),
         activity_record(act_shutdown, morning + 10),
+        login(morning + 11, "G3ZCZ", 0, 9),
     });
     const std::string kb6abc =
         "FTL0 Activity Log for Sat Mar 07 06:00:02 1992\n"
@@ -521,6 +537,11 @@ TEST(Sessview, CallsignFilter) {
          "Time      Activity   Call      Rx Session\n"
          "06:00:01  LOGIN        W1AW-1   3  000007\n"
          "06:00:04  SELECT       W1AW-1     \n"},
+        {{"g3zcz"},
+         "FTL0 Activity Log for Sat Mar 07 06:00:11 1992\n"
+         "\n"
+         "Time      Activity   Call      Rx Session\n"
+         "06:00:11  LOGIN       G3ZCZ-0   3  000009\n"},
         {{"W1A"}, ""},
         {{"W1AWX"}, ""},
         {{"aDmIn"}, admin},

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"unknown upset type and function",
                   seu_record(saturday, 0x12, 3, 0xa5, 4, 3, 0x123, 5),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- bad func ????\n"},
+        line_case{"function code 0x0101 is no wash",
+                  seu_record(saturday, 0x12, 3, 0xa5, 4, 1, 0x123, 0x0101),
+                  "Sat Mar 07 20:26:40   0x0012  0x0003  0xa5  0x04  Fixed   bad func ????\n"},
         line_case{"upset type 0 and function 0", seu_record(saturday, 0, 0, 0, 0, 0, 0, 0),
                   "Sat Mar 07 20:26:40   0x0000  0x0000  ----- ----- bad func ????\n"},
         line_case{"washed in the FAT", seu_record(saturday, 1, 2, 3, 4, 1, 0xFFFFFFFF, 1),
@@ -171,8 +174,15 @@ TEST(WashviewProgram, WriteErrorOnStandardOutput) {
     temp_dir dir;
     const std::string log =
         dir.file("seu.log", seu_record(saturday, 0x12, 3, 0xa5, 4, 1, 0x123, 1));
+    // A thousand records make a report larger than the output buffer: the write fails in the run.
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) {
+        thousand += seu_record(saturday, 0x12, 3, 0xa5, 4, 1, 0x123, 1);
+    }
+    const std::string long_log = dir.file("long.log", thousand);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{log}, std::vector<std::string>{}}) {
+         {std::vector<std::string>{log}, std::vector<std::string>{long_log},
+          std::vector<std::string>{}}) {
         const run_result result = run_program(WASHVIEW_PATH, args, "/dev/full");
         EXPECT_EQ("washview: write error on standard output\n", result.err);
         EXPECT_EQ(253, result.status);
