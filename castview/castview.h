@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // castview: the broadcast log report, its counter views and the spreadsheet export.
 #pragma once
 
@@ -5,29 +6,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "line_writer.h"
 #include "log_time.h"
 #include "program_io.h"
-
-// Calendar fields in the C library's broken-down form.
-struct calendar_fields {
-    int tm_sec;
-    int tm_min;
-    int tm_hour;
-    int tm_mday;
-    int tm_mon;   // 0 = January
-    int tm_year;  // years since 1900
-    int tm_wday;
-    int tm_yday;
-    int tm_isdst;
-};
+#include "record_field.h"
+#include "record_output.h"
 
 // The calendar functions of the platform on which the conversion runs. The platform's time
 // count may start elsewhere than the log time; the conversion finds out where, once per run.
 struct calendar_platform {
     // UTC breakdown of a count of the platform's seconds.
-    calendar_fields (*utc_breakdown)(std::uint32_t count);
-    // Composition of local standard-time fields (tm_isdst 0) into the platform's count.
-    std::uint32_t (*compose_local)(calendar_fields& fields);
+    civil_time (*utc_breakdown)(std::uint32_t count);
+    // Composition of local standard-time fields into the platform's count.
+    std::uint32_t (*compose_local)(const civil_time& fields);
 };
 
 // The project's own calendar arithmetic, counting from 1970 and reading TZ with its own parser.
@@ -37,9 +28,16 @@ extern const calendar_platform project_calendar;
 // is skipped and the offset read as [+|-]hh[:mm[:ss]], east negative; no digits is 0.
 std::int32_t tz_west_seconds(const char* tz);
 
+// The views of the counter report; view_layouts (counter_report.cpp) has one entry for each.
 enum class counter_view { none, bytes, commands, directories };
+constexpr std::size_t counter_view_count = 4;
 
-// The named counters of a BL record body.
+// The view an option word selects ("-b", "-c", "-d", letters in any case), or none.
+counter_view view_of_option(const char* word);
+// The view a name selects ("bytes", "commands", "directories", "none"); false for another.
+bool view_of_name(const char* name, counter_view& view);
+
+// The named counters of a BL record body, in body order; bl_body_layout has one field each.
 enum bl_counter : int {
     fill_cmds,
     start_cmds,
@@ -64,11 +62,19 @@ enum bl_counter : int {
     bl_counter_count
 };
 
+extern const record_field bl_body_layout[bl_counter_count];
+
 constexpr std::size_t bl_body_size = 80;
 
-enum class record_result { delivered, not_delivered, damaged };
+enum class record_result {
+    delivered,   // a record with a body is in the body buffer
+    empty_body,  // a length word of 4: nothing to report, the next record follows
+    end_of_log,  // no byte left at a record boundary
+    cut_short,   // the log ended inside the record
+    damaged,     // a length word below 4
+};
 
-// Exit statuses of castview besides the result of the last close.
+// Exit statuses of castview's positional command line besides the result of the last close.
 enum castview_status : int {
     castview_usage = 1,
     castview_cannot_open = 2,  // also a read fault of the log
@@ -82,13 +88,19 @@ struct castview_state {
     std::uint32_t calendar_offset = 0;
     bool calendar_offset_known = false;
 
-    // Reader.
+    // Reader. Without a version header the first word is the first record's length word: the
+    // reader keeps it rather than seeking back, so that a pipe reads like a file.
     unsigned char body[bl_body_size] = {};
-    unsigned char skipped_body[bl_body_size] = {};
     log_time kept_log_time = 0;
     bool first_record_read = false;
     bool newer_format = true;
     std::int16_t log_version = 0;
+    bool length_word_kept = false;
+    std::uint16_t kept_length_word = 0;
+    std::uint16_t length_word = 0;    // of the record last read
+    std::uint64_t log_offset = 0;     // bytes read from the log so far
+    std::uint64_t record_offset = 0;  // where the record last read starts
+    long record_number = 0;           // of the record last read, from 1
 
     // Report.
     counter_view view = counter_view::none;
@@ -99,27 +111,37 @@ struct castview_state {
     std::uint32_t totals[bl_counter_count] = {};
 
     char log_buffer[stream_buffer_size] = {};
+    char report_buffer[report_buffer_size] = {};
+    record_output columns;
 };
 
 // Log time conversion.
-calendar_fields utc_fields(castview_state& state, log_time time);
-log_time local_to_log_time(castview_state& state, calendar_fields& fields);
+civil_time utc_fields(castview_state& state, log_time time);
 bool after_threshold(castview_state& state, log_time time);
 double serial_day(log_time time);
 
 // The broadcast log reader.
-std::int16_t read_log_version(std::FILE* log);
+std::int16_t read_log_version(castview_state& state, std::FILE* log);
 record_result read_bl_record(castview_state& state, std::FILE* log);
+// Clears what the reader, the report and the totals keep of a log, for the next one.
+void start_log(castview_state& state);
 
 // A counter of the body buffer, as its field's width and sign read it.
-std::int32_t body_counter(const castview_state& state, bl_counter counter);
+std::int64_t body_counter(const castview_state& state, bl_counter counter);
+// What bytes_requested leaves when every way a requested byte can go is taken off.
+std::int32_t unaccounted_bytes(const castview_state& state);
 
 // The counter report.
-void print_counter_row(castview_state& state, std::FILE* out);
+void print_counter_row(castview_state& state, line_writer& out);
 
-// The totals and the spreadsheet export; append_csv_row returns the run's status.
+// The totals and the spreadsheet export. append_csv_row flushes the report first, and tells
+// whether the row went into the file (errno says why not).
 void add_to_totals(castview_state& state);
-int append_csv_row(castview_state& state, const char* csv_name, std::FILE* err);
+bool append_csv_row(castview_state& state, const char* csv_name, line_writer& out);
+
+// The option command line: many logs, JSON Lines and CSV records, an export per log.
+int castview_run_options(castview_state& state, int argc, char** argv, line_writer& out,
+                         std::FILE* err);
 
 // The whole program: command line, report, export; returns the exit status.
 int castview_run(castview_state& state, int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -1,20 +1,26 @@
+// SPDX-License-Identifier: MIT
 // The counter report: its head, once, and one row per BL counter record in the chosen view.
+#include <cstring>
 #include <initializer_list>
 
+#include "ascii.h"
 #include "castview.h"
 
 namespace {
 
-enum class conversion { signed_long, unsigned_long, signed_short };
-
+// One counter of a view's row: its printf conversion, as a width and flags.
 struct view_column {
-    const char* format;
     bl_counter counter;
-    conversion as;
-    bool newer_format_only;
+    int width;
+    unsigned flags;
+    const char* after;       // the blanks behind the number
+    bool newer_format_only;  // left out of the older format's rows
 };
 
 struct view_layout {
+    counter_view view;
+    char option_letter;  // of the positional option "-b", "-c", "-d"; 0 for none
+    const char* name;    // of --view=NAME
     const char* tag;
     const char* column_head;        // with newer_format set
     const char* older_column_head;  // with newer_format clear
@@ -23,31 +29,26 @@ struct view_layout {
     bool remainder;  // the bytes not accounted for, with newer_format set
 };
 
+// "%8ld %8ld %10lu %8ld %8ld %8ld %8ld %8ld  (%7ld)"; OvrWr and TooOld in the newer format only.
 constexpr view_column bytes_columns[] = {
-    {"%8ld ", bytes_requested, conversion::signed_long, false},
-    {"%8ld ", bytes_sent, conversion::signed_long, false},
-    {"%10lu ", bytes_overwritten, conversion::unsigned_long, true},
-    {"%8ld ", bytes_too_old, conversion::signed_long, true},
-    {"%8ld ", bytes_ended, conversion::signed_long, false},
-    {"%8ld ", bytes_fopen_error, conversion::signed_long, false},
-    {"%8ld ", bytes_pfh_error, conversion::signed_long, false},
-    {"%8ld ", bytes_eof, conversion::signed_long, false},
+    {bytes_requested, 8, no_flags, " ", false},   {bytes_sent, 8, no_flags, " ", false},
+    {bytes_overwritten, 10, no_flags, " ", true}, {bytes_too_old, 8, no_flags, " ", true},
+    {bytes_ended, 8, no_flags, " ", false},       {bytes_fopen_error, 8, no_flags, " ", false},
+    {bytes_pfh_error, 8, no_flags, " ", false},   {bytes_eof, 8, no_flags, " ", false},
 };
 
+// "% 5ld % 5ld % 5ld % 5d % 5ld % 5ld % 5ld % 5d"
 constexpr view_column commands_columns[] = {
-    {"% 5ld ", start_cmds, conversion::signed_long, false},
-    {"% 5ld ", fill_cmds, conversion::signed_long, false},
-    {"% 5ld ", end_cmds, conversion::signed_long, false},
-    {"% 5d ", long_cmds, conversion::signed_short, false},
-    {"% 5ld ", no_replies_a, conversion::signed_long, false},
-    {"% 5ld ", no_replies_b, conversion::signed_long, false},
-    {"% 5ld ", no_replies_c, conversion::signed_long, false},
-    {"% 5d", stations_heard, conversion::signed_short, false},
+    {start_cmds, 5, space_sign, " ", false},   {fill_cmds, 5, space_sign, " ", false},
+    {end_cmds, 5, space_sign, " ", false},     {long_cmds, 5, space_sign, " ", false},
+    {no_replies_a, 5, space_sign, " ", false}, {no_replies_b, 5, space_sign, " ", false},
+    {no_replies_c, 5, space_sign, " ", false}, {stations_heard, 5, space_sign, "", false},
 };
 
+// "% 5ld  % 8ld "
 constexpr view_column directories_columns[] = {
-    {"% 5ld  ", dir_requests, conversion::signed_long, false},
-    {"% 8ld ", dir_bytes_sent, conversion::signed_long, false},
+    {dir_requests, 5, space_sign, "  ", false},
+    {dir_bytes_sent, 8, space_sign, " ", false},
 };
 
 template <std::size_t count>
@@ -55,39 +56,62 @@ constexpr std::size_t count_of(const view_column (&)[count]) {
     return count;
 }
 
-constexpr view_layout bytes_view = {
-    "(Bytes)\n",
-    "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n",
-    "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n",
-    bytes_columns,
-    count_of(bytes_columns),
-    true,
-};
-
-constexpr view_layout commands_view = {
-    "(Commands)\n",
-    "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n",
-    "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n",
-    commands_columns,
-    count_of(commands_columns),
-    false,
-};
-
-constexpr view_layout directories_view = {
-    "(Directories)\n",   "HH:MM Requests  Bytes Tx'd\n", "HH:MM Requests  Bytes Tx'd\n",
-    directories_columns, count_of(directories_columns),  false,
-};
-
-constexpr view_layout no_view = {"", "", "", nullptr, 0, false};
-
 // Indexed by counter_view.
-constexpr const view_layout* view_layouts[] = {&no_view, &bytes_view, &commands_view,
-                                               &directories_view};
+constexpr view_layout view_layouts[] = {
+    {counter_view::none, '\0', "none", "", "", "", nullptr, 0, false},
+    {counter_view::bytes, 'b', "bytes", "(Bytes)\n",
+     "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n",
+     "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n", bytes_columns, count_of(bytes_columns),
+     true},
+    {counter_view::commands, 'c', "commands", "(Commands)\n",
+     "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n",
+     "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n", commands_columns,
+     count_of(commands_columns), false},
+    {counter_view::directories, 'd', "directories", "(Directories)\n",
+     "HH:MM Requests  Bytes Tx'd\n", "HH:MM Requests  Bytes Tx'd\n", directories_columns,
+     count_of(directories_columns), false},
+};
 
-// What bytes_requested leaves when every way a requested byte can go is taken off, in 32-bit
-// two's-complement arithmetic.
+constexpr bool layouts_follow_the_views() {
+    for (std::size_t i = 0; i < counter_view_count; ++i) {
+        if (static_cast<std::size_t>(view_layouts[i].view) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sizeof view_layouts / sizeof view_layouts[0] == counter_view_count &&
+                  layouts_follow_the_views(),
+              "one view layout for each counter view, in the order of the enum");
+
+}  // namespace
+
+counter_view view_of_option(const char* word) {
+    if (word[0] != '-' || word[1] == '\0' || word[2] != '\0') {
+        return counter_view::none;
+    }
+    const char letter = ascii_lower(word[1]);
+    for (const view_layout& layout : view_layouts) {
+        if (layout.option_letter != '\0' && layout.option_letter == letter) {
+            return layout.view;
+        }
+    }
+    return counter_view::none;
+}
+
+bool view_of_name(const char* name, counter_view& view) {
+    for (const view_layout& layout : view_layouts) {
+        if (std::strcmp(layout.name, name) == 0) {
+            view = layout.view;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int32_t unaccounted_bytes(const castview_state& state) {
-    std::uint32_t remainder = static_cast<std::uint32_t>(body_counter(state, bytes_requested));
+    // 32-bit two's-complement arithmetic, as the counters themselves wrap.
+    auto remainder = static_cast<std::uint32_t>(body_counter(state, bytes_requested));
     for (bl_counter spent : {bytes_overwritten, bytes_too_old, bytes_pfh_error, bytes_fopen_error,
                              bytes_ended, bytes_sent, bytes_eof}) {
         remainder -= static_cast<std::uint32_t>(body_counter(state, spent));
@@ -95,44 +119,31 @@ std::int32_t unaccounted_bytes(const castview_state& state) {
     return static_cast<std::int32_t>(remainder);
 }
 
-void print_column(const castview_state& state, const view_column& column, std::FILE* out) {
-    const std::int32_t value = body_counter(state, column.counter);
-    switch (column.as) {
-        case conversion::signed_long:
-            std::fprintf(out, column.format, static_cast<long>(value));
-            break;
-        case conversion::unsigned_long:
-            std::fprintf(out, column.format,
-                         static_cast<unsigned long>(static_cast<std::uint32_t>(value)));
-            break;
-        case conversion::signed_short:
-            std::fprintf(out, column.format, static_cast<int>(value));
-            break;
-    }
-}
-
-}  // namespace
-
-void print_counter_row(castview_state& state, std::FILE* out) {
-    const calendar_fields fields = utc_fields(state, state.kept_log_time);
-    const view_layout& layout = *view_layouts[static_cast<int>(state.view)];
+void print_counter_row(castview_state& state, line_writer& out) {
+    const civil_time fields = utc_fields(state, state.kept_log_time);
+    const view_layout& layout = view_layouts[static_cast<int>(state.view)];
     if (state.head_pending) {
-        std::fprintf(out, "Broadcast activity %02d/%02d/%02d - ", fields.tm_mday, fields.tm_mon + 1,
-                     fields.tm_year);
-        std::fputs(layout.tag, out);
-        std::fprintf(out, "Log is version %d.\n", state.log_version);
-        std::fputs(state.newer_format ? layout.column_head : layout.older_column_head, out);
+        // "Broadcast activity %02d/%02d/%02d - ", the year counted from 1900
+        out.text("Broadcast activity ");
+        out.decimal(fields.day, 2, zero_pad).text("/");
+        out.decimal(fields.month + 1, 2, zero_pad).text("/");
+        out.decimal(fields.year, 2, zero_pad).text(" - ");
+        out.text(layout.tag);
+        out.text("Log is version ").decimal(state.log_version).text(".\n");
+        out.text(state.newer_format ? layout.column_head : layout.older_column_head);
         state.head_pending = false;
     }
-    std::fprintf(out, "%02d:%02d ", fields.tm_hour, fields.tm_min);
+    out.decimal(fields.hour, 2, zero_pad).text(":");  // "%02d:%02d "
+    out.decimal(fields.minute, 2, zero_pad).text(" ");
     for (std::size_t i = 0; i < layout.column_count; ++i) {
         const view_column& column = layout.columns[i];
         if (state.newer_format || !column.newer_format_only) {
-            print_column(state, column, out);
+            out.decimal(body_counter(state, column.counter), column.width, column.flags);
+            out.text(column.after);
         }
     }
     if (layout.remainder && state.newer_format) {
-        std::fprintf(out, " (%7ld)", static_cast<long>(unaccounted_bytes(state)));
+        out.text(" (").decimal(unaccounted_bytes(state), 7).text(")");  // " (%7ld)"
     }
-    std::fprintf(out, "\n");
+    out.end_line();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's totals and the totals row appended to the spreadsheet file.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -53,6 +54,42 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
     return true;
 }
 
+// Locks the file for this run's head decision and row. A file system that can't lock at all
+// (NFS without a lock daemon, some FUSE mounts) still takes the row, unlocked.
+bool lock_file(int fd) {
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+    }
+    return true;
+}
+
+// Appends the head (when the file is empty) and the row in one write, under the lock, so that
+// concurrent runs never tear a row or write a head twice; a write cut short (a full disk, a
+// quota) is cut back off, so that a row is whole in the file or not there at all.
+bool append_under_lock(const char* csv_name, const char* text, std::size_t head_length,
+                       std::size_t length) {
+    const int fd = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status;
+    bool written = lock_file(fd) && fstat(fd, &status) == 0;
+    if (written) {
+        const std::size_t start = status.st_size == 0 ? 0 : head_length;
+        written = write_all(fd, text + start, length - start);
+        if (!written && S_ISREG(status.st_mode)) {
+            const int saved = errno;
+            if (ftruncate(fd, status.st_size) != 0) {
+                errno = saved;
+            }
+        }
+    }
+    return close(fd) == 0 && written;
+}
+
 }  // namespace
 
 void add_to_totals(castview_state& state) {
@@ -64,22 +101,16 @@ void add_to_totals(castview_state& state) {
     }
 }
 
-int append_csv_row(castview_state& state, const char* csv_name, std::FILE* err) {
-    // The head is due when the file can't be read before the run, as when it is new.
-    bool head_due = false;
-    bool was_missing = false;
-    if (std::FILE* probe = std::fopen(csv_name, "r")) {
-        std::fclose(probe);
-    } else {
-        head_due = true;
-        was_missing = errno == ENOENT;
+bool append_csv_row(castview_state& state, const char* csv_name, line_writer& out) {
+    // The report goes out first: the spreadsheet file may be the standard output itself.
+    out.flush();
+    if (out.stream() != nullptr) {
+        std::fflush(out.stream());
     }
-
     if (!state.newer_format) {
         state.totals[bytes_overwritten] = 0;
         state.totals[bytes_too_old] = 0;
     }
-    // Head and row go out in one write, so that concurrent runs never tear a row.
     char text[sizeof column_head_line + 512];
     constexpr std::size_t head_length = sizeof column_head_line - 1;
     std::memcpy(text, column_head_line, head_length);
@@ -97,23 +128,6 @@ int append_csv_row(castview_state& state, const char* csv_name, std::FILE* err) 
         long_total(state, dir_ticks), short_total(state, stations_heard),
         long_total(state, bytes_eof), short_total(state, long_cmds));
 
-    const int fd = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    bool written = fd >= 0;
-    if (written) {
-        // Runs exporting into one file at once decide on the head and append one after another.
-        written = flock(fd, LOCK_EX) == 0;
-        struct stat status;
-        if (written && head_due && was_missing && fstat(fd, &status) == 0 && status.st_size > 0) {
-            head_due = false;  // another run created the file first
-        }
-        const std::size_t start = head_due ? 0 : head_length;
-        written = written && write_all(fd, text + start,
-                                       head_length + static_cast<std::size_t>(row_length) - start);
-        written = close(fd) == 0 && written;
-    }
-    if (!written) {
-        std::fprintf(err, "castview - Error: cannot write %s\n", csv_name);
-        return castview_failure;
-    }
-    return 0;
+    return append_under_lock(csv_name, text, head_length,
+                             head_length + static_cast<std::size_t>(row_length));
 }

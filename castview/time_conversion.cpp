@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion between log times and calendar fields, through the platform's calendar functions.
 #include <cstdlib>
 
@@ -14,25 +15,14 @@ constexpr std::uint32_t offset_from_1899 = 2209075200u;
 
 constexpr std::int32_t unset_zone_west = 8 * 3600;
 
-calendar_fields project_utc_breakdown(std::uint32_t count) {
-    const civil_time civil = utc_civil_time(count);
-    calendar_fields fields{};
-    fields.tm_sec = civil.second;
-    fields.tm_min = civil.minute;
-    fields.tm_hour = civil.hour;
-    fields.tm_mday = civil.day;
-    fields.tm_mon = civil.month;
-    fields.tm_year = civil.year;
-    fields.tm_wday = civil.weekday;
-    fields.tm_yday = civil.yearday;
-    return fields;
+civil_time project_utc_breakdown(std::uint32_t count) {
+    return utc_civil_time(count);
 }
 
-std::uint32_t project_compose_local(calendar_fields& fields) {
-    const std::int64_t days =
-        days_from_civil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
-    const std::int64_t seconds = days * 86400 + fields.tm_hour * 3600 + fields.tm_min * 60 +
-                                 fields.tm_sec + tz_west_seconds(std::getenv("TZ"));
+std::uint32_t project_compose_local(const civil_time& fields) {
+    const std::int64_t days = days_from_civil(fields.year + 1900, fields.month + 1, fields.day);
+    const std::int64_t seconds = days * 86400 + fields.hour * 3600 + fields.minute * 60 +
+                                 fields.second + tz_west_seconds(std::getenv("TZ"));
     return static_cast<std::uint32_t>(seconds);
 }
 
@@ -40,8 +30,8 @@ void determine_calendar_offset(castview_state& state) {
     if (state.calendar_offset_known) {
         return;
     }
-    const calendar_fields probe = state.platform->utc_breakdown(probe_count);
-    state.calendar_offset = probe.tm_year == probe_year ? 0 : offset_from_1899;
+    const civil_time probe = state.platform->utc_breakdown(probe_count);
+    state.calendar_offset = probe.year == probe_year ? 0 : offset_from_1899;
     state.calendar_offset_known = true;
 }
 
@@ -63,6 +53,12 @@ long read_number(const char*& text) {
         }
     }
     return value;
+}
+
+// The log time of calendar fields read as local standard time.
+log_time local_to_log_time(castview_state& state, const civil_time& fields) {
+    determine_calendar_offset(state);
+    return state.platform->compose_local(fields) - state.calendar_offset;
 }
 
 }  // namespace
@@ -96,23 +92,17 @@ std::int32_t tz_west_seconds(const char* tz) {
     return static_cast<std::int32_t>(sign * seconds);
 }
 
-calendar_fields utc_fields(castview_state& state, log_time time) {
+civil_time utc_fields(castview_state& state, log_time time) {
     determine_calendar_offset(state);
     return state.platform->utc_breakdown(time + state.calendar_offset);
 }
 
-log_time local_to_log_time(castview_state& state, calendar_fields& fields) {
-    determine_calendar_offset(state);
-    return state.platform->compose_local(fields) - state.calendar_offset;
-}
-
 bool after_threshold(castview_state& state, log_time time) {
     // 1992-03-06 00:00:00 local standard time: the first day of the newer log format.
-    calendar_fields threshold_fields{};
-    threshold_fields.tm_mday = 6;
-    threshold_fields.tm_mon = 2;
-    threshold_fields.tm_year = 92;
-    threshold_fields.tm_isdst = 0;
+    civil_time threshold_fields{};
+    threshold_fields.day = 6;
+    threshold_fields.month = 2;
+    threshold_fields.year = 92;
     return time > local_to_log_time(state, threshold_fields);
 }
 

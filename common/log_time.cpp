@@ -1,6 +1,5 @@
+// SPDX-License-Identifier: MIT
 #include "log_time.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -59,11 +58,56 @@ civil_time utc_civil_time(std::int64_t seconds_since_1970) {
     return fields;
 }
 
+namespace {
+
+// Writes value as exactly count decimal digits, zero-padded, and gives the place behind them.
+char* put_digits(char* at, unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + count;
+}
+
+}  // namespace
+
 void calendar_text(log_time time, char (&text)[calendar_text_length + 1]) {
     const civil_time fields = utc_civil_time(time);
-    std::snprintf(text, sizeof text, "%.3s %.3s %02d %02d:%02d:%02d %04u",
-                  weekday_names + 3 * fields.weekday, month_names + 3 * fields.month, fields.day,
-                  fields.hour, fields.minute, fields.second,
-                  // A log time's year has four digits (1970 to 2106).
-                  static_cast<unsigned>(fields.year + 1900) % 10000u);
+    char* at = text;
+    // "%.3s %.3s %02d %02d:%02d:%02d %04d"; a log time's year has four digits (1970 to 2106).
+    for (int i = 0; i < 3; ++i) {
+        *at++ = weekday_names[3 * fields.weekday + i];
+    }
+    *at++ = ' ';
+    for (int i = 0; i < 3; ++i) {
+        *at++ = month_names[3 * fields.month + i];
+    }
+    *at++ = ' ';
+    at = put_digits(at, static_cast<unsigned>(fields.day), 2);
+    *at++ = ' ';
+    at = put_digits(at, static_cast<unsigned>(fields.hour), 2);
+    *at++ = ':';
+    at = put_digits(at, static_cast<unsigned>(fields.minute), 2);
+    *at++ = ':';
+    at = put_digits(at, static_cast<unsigned>(fields.second), 2);
+    *at++ = ' ';
+    at = put_digits(at, static_cast<unsigned>(fields.year + 1900), 4);
+    *at = '\0';
+}
+
+void iso_time_text(log_time time, char (&text)[iso_time_length + 1]) {
+    const civil_time fields = utc_civil_time(time);
+    char* at = put_digits(text, static_cast<unsigned>(fields.year + 1900), 4);
+    *at++ = '-';
+    at = put_digits(at, static_cast<unsigned>(fields.month + 1), 2);
+    *at++ = '-';
+    at = put_digits(at, static_cast<unsigned>(fields.day), 2);
+    *at++ = 'T';
+    at = put_digits(at, static_cast<unsigned>(fields.hour), 2);
+    *at++ = ':';
+    at = put_digits(at, static_cast<unsigned>(fields.minute), 2);
+    *at++ = ':';
+    at = put_digits(at, static_cast<unsigned>(fields.second), 2);
+    *at++ = 'Z';
+    *at = '\0';
 }

@@ -1,4 +1,5 @@
-// The log time shared by the three logs, the little-endian field readers, and the calendar text.
+// SPDX-License-Identifier: MIT
+// The log time shared by the three logs, its UTC calendar fields and its calendar text.
 #pragma once
 
 #include <cstddef>
@@ -7,25 +8,7 @@
 // Seconds since 1970-01-01 00:00:00 UTC, as every record of the three logs stamps its events.
 using log_time = std::uint32_t;
 
-inline std::uint16_t read_u16le(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-inline std::uint32_t read_u32le(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-inline std::int16_t read_s16le(const unsigned char* bytes) {
-    return static_cast<std::int16_t>(read_u16le(bytes));
-}
-
-inline std::int32_t read_s32le(const unsigned char* bytes) {
-    return static_cast<std::int32_t>(read_u32le(bytes));
-}
-
-// A UTC instant broken into its calendar fields, counted as the C library counts them.
+// An instant broken into its calendar fields, counted as the C library counts them.
 struct civil_time {
     int second;   // 0-59
     int minute;   // 0-59
@@ -48,3 +31,7 @@ constexpr std::size_t calendar_text_length = 24;
 
 // "Www Mmm DD hh:mm:ss YYYY" of the log time in UTC, NUL-terminated, no line end.
 void calendar_text(log_time time, char (&text)[calendar_text_length + 1]);
+
+// "YYYY-MM-DDThh:mm:ssZ" of the log time, NUL-terminated.
+constexpr std::size_t iso_time_length = 20;
+void iso_time_text(log_time time, char (&text)[iso_time_length + 1]);

@@ -1,18 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "program_io.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
-std::FILE* open_log(const char* path, char (&buffer)[stream_buffer_size]) {
-    std::FILE* log = std::fopen(path, "rb");
+std::FILE* open_log(const char* path, char (&buffer)[stream_buffer_size], bool from_stdin) {
+    std::FILE* log = from_stdin ? stdin : std::fopen(path, "rb");
     if (log == nullptr) {
         return nullptr;
     }
     struct stat status;
     if (fstat(fileno(log), &status) != 0 || S_ISDIR(status.st_mode)) {
-        std::fclose(log);
+        close_log(log);
         errno = EISDIR;
         return nullptr;
     }
@@ -20,26 +20,22 @@ std::FILE* open_log(const char* path, char (&buffer)[stream_buffer_size]) {
     return log;
 }
 
-void buffer_standard_output() {
-    static char output_buffer[stream_buffer_size];
-    if (!isatty(fileno(stdout))) {
-        std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+int close_log(std::FILE* log) {
+    if (log == stdin) {
+        // Standard input may be named again later in the run; it stays open, and a read
+        // fault on it is told by the caller, not left for the next log.
+        std::clearerr(log);
+        return 0;
     }
+    return std::fclose(log);
 }
 
-namespace {
-
-// Flushes the report stream and tells whether any write to it has failed.
-bool output_failed(std::FILE* out) {
-    const bool flush_failed = std::fflush(out) != 0;
-    return flush_failed || std::ferror(out) != 0;
-}
-
-}  // namespace
-
-int run_status(std::FILE* out, std::FILE* err, const char* program, int status,
+int run_status(line_writer& out, std::FILE* err, const char* program, int status,
                int write_error_status) {
-    if (output_failed(out)) {
+    out.flush();
+    const bool flush_failed = out.stream() != nullptr && std::fflush(out.stream()) != 0;
+    if (flush_failed || out.failed() ||
+        (out.stream() != nullptr && std::ferror(out.stream()) != 0)) {
         std::fprintf(err, "%s: write error on standard output\n", program);
         return write_error_status;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framing of activity records: each record tells its own length in its second byte.
 #include "sessview.h"
 
@@ -7,23 +8,24 @@ constexpr std::size_t head_size = 2;
 
 }  // namespace
 
-read_result read_record(sessview_state& state, std::FILE* log, std::FILE* out) {
-    if (std::fread(state.record, 1, head_size, log) != head_size) {
-        return std::ferror(log) ? READ_FAULT : END_OF_LOG;
+read_result read_record(sessview_state& state, std::FILE* log) {
+    state.record_offset = state.log_offset;
+    const std::size_t head_got = std::fread(state.record, 1, head_size, log);
+    state.log_offset += head_got;
+    if (head_got != head_size) {
+        return std::ferror(log) ? read_result::read_fault : read_result::end_of_log;
     }
+    ++state.record_number;
     // A length below the two bytes just read frames no record, like one above the buffer.
     const std::size_t length = state.record[1];
     if (length < head_size || length > longest_record) {
-        std::fprintf(out, "File is damaged\n");
-        return DAMAGED_LENGTH;
+        return read_result::damaged_length;
     }
     const std::size_t rest = length - head_size;
-    if (std::fread(state.record + head_size, 1, rest, log) != rest) {
-        if (std::ferror(log)) {
-            return READ_FAULT;
-        }
-        std::fprintf(out, "File is damaged\n");
-        return DAMAGED_SHORT;
+    const std::size_t got = std::fread(state.record + head_size, 1, rest, log);
+    state.log_offset += got;
+    if (got != rest) {
+        return std::ferror(log) ? read_result::read_fault : read_result::damaged_short;
     }
-    return RECORD_READ;
+    return read_result::record_read;
 }

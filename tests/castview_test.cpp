@@ -9,6 +9,7 @@
 
 #include "log_records.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -377,19 +378,39 @@ TEST_F(Castview, SpreadsheetFile) {
     const std::string row =
         "33670.8519,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n";
 
-    // A new file gets the head, a second run only its row.
-    EXPECT_EQ(0, castview_on(log, {"-b", csv()}).status);
-    EXPECT_EQ(0, castview_on(log, {"-b", csv()}).status);
-    EXPECT_EQ(csv_head + row + row, read_file(csv()));
+    // The head goes out exactly when the file is empty as the row is appended, whether the
+    // file can be read or not.
+    struct file_case {
+        const char* what;
+        const char* before;  // nullptr: no file
+        mode_t mode;
+        std::string after;
+    };
+    const file_case cases[] = {
+        {"missing", nullptr, 0600, csv_head + row},
+        {"empty", "", 0600, csv_head + row},
+        {"holding rows", "earlier\n", 0600, "earlier\n" + row},
+        {"holding bytes without a line end", "earlier", 0600, "earlier" + row},
+        {"unreadable, holding rows", "earlier\n", 0200, "earlier\n" + row},
+        {"unreadable, empty", "", 0200, csv_head + row},
+    };
+    for (const file_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(csv().c_str());
+        if (c.before != nullptr) {
+            dir.file("out.csv", c.before);
+            chmod(csv().c_str(), c.mode);
+        }
+        const run_result result = castview_on(log, {"-c", csv()});
+        chmod(csv().c_str(), 0600);
+        EXPECT_EQ(0, result.status);
+        EXPECT_EQ("", result.err);
+        EXPECT_EQ(c.after, read_file(csv()));
+    }
 
-    // An existing empty file gets no head; a file without a final line end gets the row behind
-    // its last character.
-    dir.file("out.csv", "");
-    castview_on(log, {"-c", csv()});
-    EXPECT_EQ(row, read_file(csv()));
-    dir.file("out.csv", "earlier");
-    castview_on(log, {"-c", csv()});
-    EXPECT_EQ("earlier" + row, read_file(csv()));
+    // A second run adds only its row.
+    castview_on(log, {"-b", csv()});
+    EXPECT_EQ(csv_head + row + row, read_file(csv()));
 
     // Two or four words after the program name export nothing.
     std::remove(csv().c_str());
@@ -397,15 +418,6 @@ TEST_F(Castview, SpreadsheetFile) {
     castview_on(log, {"-b", csv(), "more"});
     struct stat status;
     EXPECT_NE(0, stat(csv().c_str(), &status));
-
-    // A file that may be appended to but not read gets the head in front of its row.
-    if (geteuid() != 0) {
-        dir.file("out.csv", "earlier\n");
-        chmod(csv().c_str(), 0200);
-        castview_on(log, {"-c", csv()});
-        chmod(csv().c_str(), 0600);
-        EXPECT_EQ("earlier\n" + csv_head + row, read_file(csv()));
-    }
 }
 
 TEST_F(Castview, SpreadsheetFileThatCannotBeWritten) {
@@ -426,8 +438,7 @@ TEST_F(Castview, CommandLine) {
     const std::string missing = dir.path_of("missing.log");
     const command_case cases[] = {
         {{}, "", usage, 1},
-        {{"--help"}, usage, "", 0},
-        {{"--version"}, "castview 1.0.0\n", "", 0},
+        {{"--version"}, "castview " PACSAT_LOGTOOLS_VERSION "\n", "", 0},
         {{missing, "-b", csv()}, "", "castview - Error: input file does not exist.\n", 2},
         {{dir.path(), "-b", csv()}, "", "castview - Error: input file does not exist.\n", 2},
         {{"/proc/self/mem", "-b", csv()}, "", "castview - Error: cannot read input file.\n", 2},

@@ -11,23 +11,14 @@ namespace {
 // A platform whose time count starts on 1899-12-31 00:00:00, as some C libraries count.
 constexpr std::int64_t seconds_1899_to_1970 = 2209075200;
 
-calendar_fields breakdown_from_1899(std::uint32_t count) {
-    const civil_time civil =
-        utc_civil_time(static_cast<std::int64_t>(count) - seconds_1899_to_1970);
-    calendar_fields fields{};
-    fields.tm_min = civil.minute;
-    fields.tm_hour = civil.hour;
-    fields.tm_mday = civil.day;
-    fields.tm_mon = civil.month;
-    fields.tm_year = civil.year;
-    fields.tm_sec = civil.second;
-    return fields;
+civil_time breakdown_from_1899(std::uint32_t count) {
+    return utc_civil_time(static_cast<std::int64_t>(count) - seconds_1899_to_1970);
 }
 
-std::uint32_t compose_from_1899(calendar_fields& fields) {
+std::uint32_t compose_from_1899(const civil_time& fields) {
     const std::int64_t seconds =
-        days_from_civil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
-        fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec + seconds_1899_to_1970 +
+        days_from_civil(fields.year + 1900, fields.month + 1, fields.day) * 86400 +
+        fields.hour * 3600 + fields.minute * 60 + fields.second + seconds_1899_to_1970 +
         tz_west_seconds(std::getenv("TZ"));
     return static_cast<std::uint32_t>(seconds);
 }
@@ -39,7 +30,7 @@ struct platform_case {
     const calendar_platform* platform;
 };
 
-class TimeConversion : public testing::TestWithParam<platform_case> {
+class TimeConversionOnPlatform : public testing::TestWithParam<platform_case> {
   protected:
     void SetUp() override {
         state = std::make_unique<castview_state>();
@@ -50,7 +41,7 @@ class TimeConversion : public testing::TestWithParam<platform_case> {
     std::unique_ptr<castview_state> state;
 };
 
-TEST_P(TimeConversion, UtcFieldsAreTheTrueDate) {
+TEST_P(TimeConversionOnPlatform, UtcFieldsAreTheTrueDate) {
     struct fields_case {
         log_time time;
         int year, month, day, hour, minute;
@@ -61,16 +52,16 @@ TEST_P(TimeConversion, UtcFieldsAreTheTrueDate) {
     };
     for (const fields_case& c : cases) {
         SCOPED_TRACE(c.time);
-        const calendar_fields fields = utc_fields(*state, c.time);
-        EXPECT_EQ(c.year, fields.tm_year);
-        EXPECT_EQ(c.month, fields.tm_mon);
-        EXPECT_EQ(c.day, fields.tm_mday);
-        EXPECT_EQ(c.hour, fields.tm_hour);
-        EXPECT_EQ(c.minute, fields.tm_min);
+        const civil_time fields = utc_fields(*state, c.time);
+        EXPECT_EQ(c.year, fields.year);
+        EXPECT_EQ(c.month, fields.month);
+        EXPECT_EQ(c.day, fields.day);
+        EXPECT_EQ(c.hour, fields.hour);
+        EXPECT_EQ(c.minute, fields.minute);
     }
 }
 
-TEST_P(TimeConversion, ThresholdFollowsTz) {
+TEST_P(TimeConversionOnPlatform, ThresholdFollowsTz) {
     struct zone_case {
         const char* tz;  // nullptr: unset
         log_time threshold;
@@ -96,7 +87,7 @@ TEST_P(TimeConversion, ThresholdFollowsTz) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, TimeConversion,
+INSTANTIATE_TEST_SUITE_P(Platforms, TimeConversionOnPlatform,
                          testing::Values(platform_case{"CountingFrom1970", &project_calendar},
                                          platform_case{"CountingFrom1899", &platform_from_1899}),
                          [](const testing::TestParamInfo<platform_case>& param_info) {
@@ -105,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Platforms, TimeConversion,
 
 TEST(TimeConversion, UtcFieldsOfEveryLogTimeOnTheProjectCalendar) {
     castview_state state;
-    const calendar_fields last = utc_fields(state, 4294967295u);
-    EXPECT_EQ(206, last.tm_year);
-    EXPECT_EQ(1, last.tm_mon);
-    EXPECT_EQ(7, last.tm_mday);
-    EXPECT_EQ(6, last.tm_hour);
-    EXPECT_EQ(28, last.tm_min);
+    const civil_time last = utc_fields(state, 4294967295u);
+    EXPECT_EQ(206, last.year);
+    EXPECT_EQ(1, last.month);
+    EXPECT_EQ(7, last.day);
+    EXPECT_EQ(6, last.hour);
+    EXPECT_EQ(28, last.minute);
 }
 
 TEST(TimeConversion, TzOffsets) {

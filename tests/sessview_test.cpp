@@ -7,6 +7,7 @@
 
 #include "log_records.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -567,8 +568,7 @@ TEST(Sessview, CommandLine) {
     const std::string missing = dir.path_of("missing.log");
     const command_case cases[] = {
         {{}, "usage: sessview logfile [callsign]\n", 1},
-        {{"--help"}, "usage: sessview logfile [callsign]\n", 0},
-        {{"--version"}, "sessview 1.0.0\n", 0},
+        {{"--version"}, "sessview " PACSAT_LOGTOOLS_VERSION "\n", 0},
         {{missing, "W1AW"}, "cannot open: " + missing + "\n", 2},
         {{dir.path()}, "cannot open: " + dir.path() + "\n", 2},
         {{"/proc/self/mem"}, "cannot read: /proc/self/mem\n", 2},

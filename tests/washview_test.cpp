@@ -6,6 +6,7 @@
 
 #include "log_records.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -131,8 +132,7 @@ TEST(Washview, CommandLine) {
     };
     const command_case cases[] = {
         {{}, usage, 255},
-        {{"--help"}, usage, 0},
-        {{"--version"}, "washview 1.0.0\n", 0},
+        {{"--version"}, "washview " PACSAT_LOGTOOLS_VERSION "\n", 0},
         {{log, "ignored", "words"}, head, 0},
         {{dir.path_of("missing.log")},
          "File <" + dir.path_of("missing.log") + "> does not exist.\n",

@@ -1,8 +1,7 @@
-#include "program_io.h"
+// SPDX-License-Identifier: MIT
 #include "washview.h"
 
 int main(int argc, char** argv) {
     static washview_state state;
-    buffer_standard_output();
     return washview_run(state, argc, argv, stdout, stderr);
 }

@@ -1,32 +1,63 @@
+// SPDX-License-Identifier: MIT
 #include "washview.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "command_line.h"
 #include "log_time.h"
+#include "record_field.h"
 #include "version.h"
 
 namespace {
 
-// Field offsets of an SEU record.
-constexpr std::size_t time_offset = 0;
-constexpr std::size_t cluster_offset = 4;
-constexpr std::size_t sector_offset = 6;
-constexpr std::size_t byte_offset_offset = 8;
-constexpr std::size_t file_number_offset = 10;
-constexpr std::size_t upset_type_offset = 14;
-constexpr std::size_t pattern_offset = 16;
-constexpr std::size_t function_code_offset = 17;
+// SEU record: 19 bytes, packed, every integer little-endian and unsigned.
+//
+//   offset width field          meaning
+//   0      4     log_time       when the upset was logged
+//   4      2     cluster        RAM disk cluster of the upset
+//   6      2     sector         sector of the upset
+//   8      2     byte_offset    place of the damaged byte in its sector; shown for a fixed upset
+//   10     4     file_number    the file hit: 0 the directory, 0xFFFFFFFF the FAT,
+//                               0xFFFFFFFE free space, any other value a file number
+//   14     2     upset_type     1 fixed by the wash ("Fixed"), 2 severe ("SEVERE")
+//   16     1     pattern        bit pattern of the upset; shown for a fixed upset
+//   17     2     function_code  what found it: 1 the memory wash ("Wash"), 2 a read ("Read")
+enum seu_field {
+    log_time_field,
+    cluster,
+    sector,
+    byte_offset,
+    file_number,
+    upset_type,
+    pattern,
+    function_code,
+    seu_field_count
+};
 
-constexpr std::uint16_t upset_fixed = 1;
-constexpr std::uint16_t function_wash = 1;
-constexpr std::uint16_t function_read = 2;
+constexpr record_field seu_layout[] = {
+    time_field("log_time", 0),
+    number_field("cluster", 4, 2),
+    number_field("sector", 6, 2),
+    number_field("byte_offset", 8, 2),
+    coded_field("file_number", 10, 4, "place"),
+    coded_field("upset_type", 14, 2, "upset_type_name"),
+    number_field("pattern", 16, 1),
+    coded_field("function_code", 17, 2, "function"),
+};
+static_assert(field_count(seu_layout) == seu_field_count, "one layout entry per SEU field");
+
+constexpr std::uint32_t upset_fixed = 1;
+constexpr std::uint32_t function_wash = 1;
+constexpr std::uint32_t function_read = 2;
 
 struct code_text {
     std::uint32_t code;
     const char* text;
 };
 
+// The Type column; any other upset type shows nothing, not even blanks.
 constexpr code_text upset_type_texts[] = {
     {1, "Fixed   "},
     {2, "SEVERE  "},
@@ -40,8 +71,8 @@ constexpr code_text wash_place_texts[] = {
 };
 
 constexpr code_text function_texts[] = {
-    {1, "Wash\n"},
-    {2, "Read\n"},
+    {1, "Wash"},
+    {2, "Read"},
 };
 
 template <std::size_t count>
@@ -54,91 +85,267 @@ const char* find_text(const code_text (&table)[count], std::uint32_t code, const
     return otherwise;
 }
 
-void print_usage(std::FILE* out) {
-    std::fprintf(out, "Display eltlog file with Format Ver. 2.\n");
-    std::fprintf(out, "usage: washview <filename>\n");
+std::uint32_t seu(const unsigned char* record, seu_field field) {
+    return field_bits(record, seu_layout[field]);
 }
 
-// The status of a run that ends here, unless the report could not be written.
-int finish(std::FILE* out, std::FILE* err, int status) {
+// The File column: 9 characters for every text it names, "%08lx " for a file number.
+void write_place(const unsigned char* record, line_writer& out) {
+    const std::uint32_t file = seu(record, file_number);
+    switch (seu(record, function_code)) {
+        case function_wash:
+            if (const char* place = find_text(wash_place_texts, file, nullptr)) {
+                out.text(place);
+            } else {
+                out.hex(file, 8, zero_pad).text(" ");
+            }
+            break;
+        case function_read:
+            out.text(file == 0 ? "error    " : "unknown  ");
+            break;
+        default:
+            out.text("bad func ");
+            break;
+    }
+}
+
+void print_seu_line(const unsigned char* record, line_writer& out) {
+    const bool fixed = seu(record, upset_type) == upset_fixed;
+    out.calendar(seu(record, log_time_field), 20).text("  ");          // "%20.20s  "
+    out.text("0x").hex(seu(record, cluster), 4, zero_pad).text("  ");  // "0x%04x  "
+    out.text("0x").hex(seu(record, sector), 4, zero_pad).text("  ");   // "0x%04x  "
+    if (fixed) {
+        out.text("0x").hex(seu(record, byte_offset), 2, zero_pad).text("  ");  // "0x%02x  "
+        out.text("0x").hex(seu(record, pattern), 2, zero_pad).text("  ");      // "0x%02x  "
+    } else {
+        out.text("----- ");
+        out.text("----- ");
+    }
+    out.text(find_text(upset_type_texts, seu(record, upset_type), ""));
+    write_place(record, out);
+    out.text(find_text(function_texts, seu(record, function_code), "????"));
+    out.end_line();
+}
+
+void print_head(line_writer& out) {
+    out.text("SEU LOG:\n");
+    out.text("     Time             Cluster Sector  Byte  Patrn Type    File     Function\n");
+    out.text("-------------------   ------- ------  ----  ----- ----    -------  --------\n");
+}
+
+void print_usage(line_writer& out) {
+    out.text("Display eltlog file with Format Ver. 2.\n");
+    out.text("usage: washview <filename>\n");
+}
+
+const char help_text[] =
+    "usage: washview <filename>\n"
+    "   or: washview [OPTION]... [FILE]...\n"
+    "Report the memory upsets of an SEU log: one line per upset, with its place, the file it\n"
+    "hit and whether it was fixed.\n"
+    "\n"
+    "With a file name as the first word: the report of that log. With options, or with \"-\",\n"
+    "each FILE in turn (standard input for \"-\" or no FILE):\n"
+    "  --text     the report (the default); several files each under \"==> FILE <==\"\n"
+    "  --json     one JSON object per upset (JSON Lines)\n"
+    "  --csv      one CSV row per upset, under a head line of the field names\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "  --         ends the options\n"
+    "\n"
+    "Exit status: 0 the report; 255 no file named; 254 the log can't be opened or read;\n"
+    "253 a write error. With options: 0 every log whole; 1 a log cut short;\n"
+    "2 a file that can't be opened or read, a usage error or a write error.\n";
+
+// The status of a positional run that ends here, unless the report could not be written.
+int finish(line_writer& out, std::FILE* err, int status) {
     return run_status(out, err, "washview", status, washview_write_error);
+}
+
+// Names the machine-readable columns: the common ones, then the layout's fields in order, each
+// coded field's text beside it.
+void name_columns(record_output& columns) {
+    columns.column("file");
+    columns.column("record");
+    columns.column("offset");
+    for (const record_field& field : seu_layout) {
+        columns.column(field.name);
+        if (field.kind == field_kind::time) {
+            columns.column("time");
+        } else if (field.text_name != nullptr) {
+            columns.column(field.text_name);
+        }
+    }
+}
+
+// The text that the report shows for a coded field, without its column's padding.
+void set_field_text(record_output& columns, std::size_t column, const unsigned char* record,
+                    seu_field field, char* scratch, std::size_t scratch_size) {
+    line_writer text(nullptr, scratch, scratch_size);
+    switch (field) {
+        case file_number:
+            write_place(record, text);
+            break;
+        case upset_type:
+            text.text(find_text(upset_type_texts, seu(record, upset_type), ""));
+            break;
+        default:
+            text.text(find_text(function_texts, seu(record, function_code), "????"));
+            break;
+    }
+    std::size_t length = text.size();
+    while (length > 0 && scratch[length - 1] == ' ') {
+        --length;
+    }
+    columns.set_copied_text(column, scratch, length);
+}
+
+void write_machine_record(washview_state& state, const char* file, long number,
+                          std::uint64_t offset, output_format format, line_writer& out) {
+    record_output& columns = state.columns;
+    const unsigned char* record = state.record;
+    const bool fixed = seu(record, upset_type) == upset_fixed;
+    char scratch[32];
+    columns.clear();
+    std::size_t column = 0;
+    columns.set_text(column++, file);
+    columns.set_number(column++, number);
+    columns.set_number(column++, static_cast<std::int64_t>(offset));
+    for (int i = 0; i < seu_field_count; ++i) {
+        const auto field = static_cast<seu_field>(i);
+        const std::size_t value_column = column++;
+        const bool has_text = field == log_time_field || seu_layout[field].text_name != nullptr;
+        const std::size_t text_column = has_text ? column++ : value_column;
+        if (field == log_time_field) {
+            columns.set_number(value_column, seu(record, field));
+            columns.set_time(text_column, seu(record, field));
+            continue;
+        }
+        // The report shows Byte and Patrn for a fixed upset only.
+        if ((field == byte_offset || field == pattern) && !fixed) {
+            continue;
+        }
+        columns.set_number(value_column, field_value(record, seu_layout[field]));
+        if (has_text) {
+            set_field_text(columns, text_column, record, field, scratch, sizeof scratch);
+        }
+    }
+    columns.write(out, format);
+}
+
+// One log through the option command line; gives its status.
+int report_log(washview_state& state, const file_list& files, int index,
+               const common_options& options, line_writer& out, std::FILE* err) {
+    const char* name = files.name(index);
+    if (options.format == output_format::text && files.count > 1) {
+        write_file_banner(out, name);
+    }
+    std::FILE* log = open_log(name, state.log_buffer, files.is_stdin(index));
+    if (log == nullptr) {
+        file_diagnostic(out, err, "washview", name, std::strerror(errno));
+        return status_failure;
+    }
+    if (options.format == output_format::text) {
+        print_head(out);
+    }
+    int status = status_whole;
+    std::uint64_t offset = 0;
+    long number = 0;
+    for (;;) {
+        const std::size_t got = std::fread(state.record, 1, seu_record_size, log);
+        if (got < seu_record_size) {
+            if (std::ferror(log)) {
+                file_diagnostic(out, err, "washview", name, std::strerror(errno));
+                status = status_failure;
+            } else if (got > 0) {
+                char reason[64];
+                std::snprintf(reason, sizeof reason, "record cut short at byte %llu",
+                              static_cast<unsigned long long>(offset));
+                file_diagnostic(out, err, "washview", name, reason);
+                status = status_damaged;
+            }
+            break;
+        }
+        ++number;
+        if (options.format == output_format::text) {
+            print_seu_line(state.record, out);
+        } else {
+            write_machine_record(state, name, number, offset, options.format, out);
+        }
+        offset += seu_record_size;
+        if (out.failed()) {
+            break;
+        }
+    }
+    close_log(log);
+    return status;
+}
+
+int run_with_options(washview_state& state, int argc, char** argv, line_writer& out,
+                     std::FILE* err) {
+    static const option long_options[] = {PACSAT_COMMON_OPTIONS, {nullptr, 0, nullptr, 0}};
+    common_options options;
+    start_option_scan();
+    for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
+        if (!take_common_option(id, options)) {
+            return option_error(out, err, "washview", id, argv);
+        }
+    }
+    if (!settle_format(options, out, err, "washview")) {
+        return status_failure;
+    }
+    if (options.help) {
+        out.text(help_text);
+        return status_whole;
+    }
+    if (options.version) {
+        out.text("washview " PACSAT_LOGTOOLS_VERSION "\n");
+        return status_whole;
+    }
+    name_columns(state.columns);
+    if (options.format == output_format::csv) {
+        state.columns.write_csv_head(out);
+    }
+    const file_list files = files_after_options(argc, argv);
+    int status = status_whole;
+    for (int i = 0; i < files.count && !out.failed(); ++i) {
+        const int file_status = report_log(state, files, i, options, out, err);
+        status = file_status > status ? file_status : status;
+    }
+    return status;
 }
 
 }  // namespace
 
-void print_seu_line(const washview_state& state, std::FILE* out) {
-    const unsigned char* record = state.record;
-    const std::uint16_t upset_type = read_u16le(record + upset_type_offset);
-    const std::uint16_t function_code = read_u16le(record + function_code_offset);
-    const std::uint32_t file_number = read_u32le(record + file_number_offset);
-
-    char time_text[calendar_text_length + 1];
-    calendar_text(read_u32le(record + time_offset), time_text);
-    std::fprintf(out, "%20.20s  ", time_text);
-    std::fprintf(out, "0x%04x  ", static_cast<unsigned>(read_u16le(record + cluster_offset)));
-    std::fprintf(out, "0x%04x  ", static_cast<unsigned>(read_u16le(record + sector_offset)));
-    if (upset_type == upset_fixed) {
-        std::fprintf(out, "0x%02x  ",
-                     static_cast<unsigned>(read_u16le(record + byte_offset_offset)));
-        std::fprintf(out, "0x%02x  ", static_cast<unsigned>(record[pattern_offset]));
-    } else {
-        std::fprintf(out, "----- ");
-        std::fprintf(out, "----- ");
-    }
-    std::fputs(find_text(upset_type_texts, upset_type, ""), out);
-    if (function_code == function_wash) {
-        const char* place = find_text(wash_place_texts, file_number, nullptr);
-        if (place != nullptr) {
-            std::fputs(place, out);
-        } else {
-            std::fprintf(out, "%08lx ", static_cast<unsigned long>(file_number));
-        }
-    } else if (function_code == function_read) {
-        std::fputs(file_number == 0 ? "error    " : "unknown  ", out);
-    } else {
-        std::fputs("bad func ", out);
-    }
-    std::fputs(find_text(function_texts, function_code, "????\n"), out);
-}
-
-int washview_run(washview_state& state, int argc, char** argv, std::FILE* out, std::FILE* err) {
+int washview_run(washview_state& state, int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    line_writer out(stream, state.report_buffer, sizeof state.report_buffer);
     if (argc < 2) {
         print_usage(out);
         return finish(out, err, washview_usage);
     }
+    if (option_command_line(argc, argv)) {
+        const int status = run_with_options(state, argc, argv, out, err);
+        return run_status(out, err, "washview", status, status_failure);
+    }
     const char* path = argv[1];
-    if (std::strcmp(path, "--help") == 0) {
-        print_usage(out);
-        return finish(out, err, washview_ok);
-    }
-    if (std::strcmp(path, "--version") == 0) {
-        std::fprintf(out, "washview " PACSAT_LOGTOOLS_VERSION "\n");
-        return finish(out, err, washview_ok);
-    }
 
     std::FILE* log = open_log(path, state.log_buffer);
     if (log == nullptr) {
-        std::fprintf(out, "File <%s> does not exist.\n", path);
+        out.text("File <").text(path).text("> does not exist.\n");
         return finish(out, err, washview_cannot_open);
     }
-
-    std::fprintf(out, "SEU LOG:\n");
-    std::fprintf(out,
-                 "     Time             Cluster Sector  Byte  Patrn Type    File     Function\n");
-    std::fprintf(out,
-                 "-------------------   ------- ------  ----  ----- ----    -------  --------\n");
-
+    print_head(out);
     // A short read is the end of the log (a record cut short is dropped) or a read fault.
     while (std::fread(state.record, 1, seu_record_size, log) == seu_record_size) {
-        print_seu_line(state, out);
-        if (std::ferror(out)) {
+        print_seu_line(state.record, out);
+        if (out.failed()) {
             break;
         }
     }
     const bool read_fault = std::ferror(log) != 0;
-    std::fclose(log);
+    close_log(log);
     if (read_fault) {
-        std::fprintf(out, "File <%s> cannot be read.\n", path);
+        out.text("File <").text(path).text("> cannot be read.\n");
         return finish(out, err, washview_cannot_open);
     }
     return finish(out, err, washview_ok);

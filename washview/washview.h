@@ -1,14 +1,17 @@
+// SPDX-License-Identifier: MIT
 // washview: the SEU log report, one line per memory upset.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
+#include "line_writer.h"
 #include "program_io.h"
+#include "record_output.h"
 
 constexpr std::size_t seu_record_size = 19;
 
-// Exit statuses of washview.
+// Exit statuses of washview's positional command line.
 enum washview_status : int {
     washview_ok = 0,
     washview_write_error = 253,
@@ -16,14 +19,14 @@ enum washview_status : int {
     washview_usage = 255,
 };
 
-// Everything a run keeps: the record just read and the log's stdio buffer.
+// Everything a run keeps: the record just read, the log's stdio buffer, the report buffer and
+// the columns of the machine-readable records.
 struct washview_state {
-    unsigned char record[seu_record_size];
-    char log_buffer[stream_buffer_size];
+    unsigned char record[seu_record_size] = {};
+    char log_buffer[stream_buffer_size] = {};
+    char report_buffer[report_buffer_size] = {};
+    record_output columns;
 };
-
-// Prints the line of the SEU record in state.record, line end included.
-void print_seu_line(const washview_state& state, std::FILE* out);
 
 // The whole program: command line, head, one line per record; returns the exit status.
 int washview_run(washview_state& state, int argc, char** argv, std::FILE* out, std::FILE* err);
