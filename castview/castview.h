@@ -37,7 +37,8 @@ counter_view view_of_option(const char* word);
 // The view a name selects ("bytes", "commands", "directories", "none"); false for another.
 bool view_of_name(const char* name, counter_view& view);
 
-// The named counters of a BL record body, in body order; bl_body_layout has one field each.
+// The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
+// field each.
 enum bl_counter : int {
     fill_cmds,
     start_cmds,
@@ -62,8 +63,6 @@ enum bl_counter : int {
     bl_counter_count
 };
 
-extern const record_field bl_body_layout[bl_counter_count];
-
 constexpr std::size_t bl_body_size = 80;
 
 enum class record_result {
@@ -87,10 +86,16 @@ struct castview_state {
     const calendar_platform* platform = &project_calendar;
     std::uint32_t calendar_offset = 0;
     bool calendar_offset_known = false;
+    // The date of the last breakdown: records of one day differ only in their time of day.
+    civil_time cached_date = {};
+    std::uint32_t cached_day = 0;
+    bool date_cached = false;
 
     // Reader. Without a version header the first word is the first record's length word: the
     // reader keeps it rather than seeking back, so that a pipe reads like a file.
     unsigned char body[bl_body_size] = {};
+    // The body buffer's counters, each read once per record as its field's width and sign read it.
+    std::int64_t counters[bl_counter_count] = {};
     log_time kept_log_time = 0;
     bool first_record_read = false;
     bool newer_format = true;
@@ -127,7 +132,9 @@ record_result read_bl_record(castview_state& state, std::FILE* log);
 void start_log(castview_state& state);
 
 // A counter of the body buffer, as its field's width and sign read it.
-std::int64_t body_counter(const castview_state& state, bl_counter counter);
+inline std::int64_t body_counter(const castview_state& state, bl_counter counter) {
+    return state.counters[counter];
+}
 // What bytes_requested leaves when every way a requested byte can go is taken off.
 std::int32_t unaccounted_bytes(const castview_state& state);
 

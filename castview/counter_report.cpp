@@ -13,7 +13,7 @@ struct view_column {
     bl_counter counter;
     int width;
     unsigned flags;
-    const char* after;       // the blanks behind the number
+    std::size_t blanks;      // behind the number
     bool newer_format_only;  // left out of the older format's rows
 };
 
@@ -31,24 +31,24 @@ struct view_layout {
 
 // "%8ld %8ld %10lu %8ld %8ld %8ld %8ld %8ld  (%7ld)"; OvrWr and TooOld in the newer format only.
 constexpr view_column bytes_columns[] = {
-    {bytes_requested, 8, no_flags, " ", false},   {bytes_sent, 8, no_flags, " ", false},
-    {bytes_overwritten, 10, no_flags, " ", true}, {bytes_too_old, 8, no_flags, " ", true},
-    {bytes_ended, 8, no_flags, " ", false},       {bytes_fopen_error, 8, no_flags, " ", false},
-    {bytes_pfh_error, 8, no_flags, " ", false},   {bytes_eof, 8, no_flags, " ", false},
+    {bytes_requested, 8, no_flags, 1, false},   {bytes_sent, 8, no_flags, 1, false},
+    {bytes_overwritten, 10, no_flags, 1, true}, {bytes_too_old, 8, no_flags, 1, true},
+    {bytes_ended, 8, no_flags, 1, false},       {bytes_fopen_error, 8, no_flags, 1, false},
+    {bytes_pfh_error, 8, no_flags, 1, false},   {bytes_eof, 8, no_flags, 1, false},
 };
 
 // "% 5ld % 5ld % 5ld % 5d % 5ld % 5ld % 5ld % 5d"
 constexpr view_column commands_columns[] = {
-    {start_cmds, 5, space_sign, " ", false},   {fill_cmds, 5, space_sign, " ", false},
-    {end_cmds, 5, space_sign, " ", false},     {long_cmds, 5, space_sign, " ", false},
-    {no_replies_a, 5, space_sign, " ", false}, {no_replies_b, 5, space_sign, " ", false},
-    {no_replies_c, 5, space_sign, " ", false}, {stations_heard, 5, space_sign, "", false},
+    {start_cmds, 5, space_sign, 1, false},   {fill_cmds, 5, space_sign, 1, false},
+    {end_cmds, 5, space_sign, 1, false},     {long_cmds, 5, space_sign, 1, false},
+    {no_replies_a, 5, space_sign, 1, false}, {no_replies_b, 5, space_sign, 1, false},
+    {no_replies_c, 5, space_sign, 1, false}, {stations_heard, 5, space_sign, 0, false},
 };
 
 // "% 5ld  % 8ld "
 constexpr view_column directories_columns[] = {
-    {dir_requests, 5, space_sign, "  ", false},
-    {dir_bytes_sent, 8, space_sign, " ", false},
+    {dir_requests, 5, space_sign, 2, false},
+    {dir_bytes_sent, 8, space_sign, 1, false},
 };
 
 template <std::size_t count>
@@ -58,7 +58,7 @@ constexpr std::size_t count_of(const view_column (&)[count]) {
 
 // Indexed by counter_view.
 constexpr view_layout view_layouts[] = {
-    {counter_view::none, '\0', "none", "", "", "", nullptr, 0, false},
+    {counter_view::none, '\0', "none", 0, "", 0, nullptr, 0, false},
     {counter_view::bytes, 'b', "bytes", "(Bytes)\n",
      "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n",
      "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n", bytes_columns, count_of(bytes_columns),
@@ -139,7 +139,9 @@ void print_counter_row(castview_state& state, line_writer& out) {
         const view_column& column = layout.columns[i];
         if (state.newer_format || !column.newer_format_only) {
             out.decimal(body_counter(state, column.counter), column.width, column.flags);
-            out.text(column.after);
+            for (std::size_t blank = 0; blank < column.blanks; ++blank) {
+                out.character(' ');
+            }
         }
     }
     if (layout.remainder && state.newer_format) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "bl_layout.h"
 #include "castview.h"
 #include "command_line.h"
 #include "version.h"
@@ -87,12 +88,15 @@ void write_machine_record(castview_state& state, const castview_columns& named, 
         const auto counter = static_cast<bl_counter>(i);
         // The older format has no meaningful overwritten and too-old bytes.
         if (!state.newer_format && (counter == bytes_overwritten || counter == bytes_too_old)) {
+            columns.set_null(named.counters[i]);
             continue;
         }
         columns.set_number(named.counters[i], body_counter(state, counter));
     }
     if (state.newer_format) {
         columns.set_number(named.unaccounted, unaccounted_bytes(state));
+    } else {
+        columns.set_null(named.unaccounted);
     }
     columns.write(out, format);
 }

@@ -94,7 +94,21 @@ std::int32_t tz_west_seconds(const char* tz) {
 
 civil_time utc_fields(castview_state& state, log_time time) {
     determine_calendar_offset(state);
-    return state.platform->utc_breakdown(time + state.calendar_offset);
+    const std::uint32_t count = time + state.calendar_offset;
+    // Both kinds of platform count whole days from a midnight, so an instant of the day last
+    // broken down shares its date.
+    const std::uint32_t day = count / 86400;
+    if (!state.date_cached || day != state.cached_day) {
+        state.cached_date = state.platform->utc_breakdown(count);
+        state.cached_day = day;
+        state.date_cached = true;
+    }
+    civil_time fields = state.cached_date;
+    const std::uint32_t second_of_day = count % 86400;
+    fields.hour = static_cast<int>(second_of_day / 3600);
+    fields.minute = static_cast<int>(second_of_day / 60 % 60);
+    fields.second = static_cast<int>(second_of_day % 60);
+    return fields;
 }
 
 bool after_threshold(castview_state& state, log_time time) {

@@ -6,28 +6,21 @@
 #include <cstdarg>
 #include <cstring>
 
-namespace {
-
-constexpr std::size_t longest_number = 24;  // a 64-bit decimal and its sign
-
-}  // namespace
+namespace {}  // namespace
 
 line_writer::line_writer(std::FILE* stream, char* buffer, std::size_t capacity)
     : stream_(stream), buffer_(buffer), capacity_(capacity) {
     line_at_a_time_ = stream != nullptr && isatty(fileno(stream));
 }
 
-bool line_writer::make_room(std::size_t count) {
-    if (capacity_ - used_ >= count) {
-        return true;
-    }
+bool line_writer::make_room_slowly(std::size_t count) {
     if (stream_ != nullptr) {
         flush();
     }
     return capacity_ - used_ >= count;
 }
 
-void line_writer::append(const char* bytes, std::size_t count) {
+void line_writer::append_slowly(const char* bytes, std::size_t count) {
     while (count > 0) {
         if (!make_room(1)) {
             return;
@@ -54,76 +47,88 @@ void line_writer::pad(char fill, std::size_t count) {
     }
 }
 
-line_writer& line_writer::text(const char* text) {
-    append(text, std::strlen(text));
-    return *this;
-}
-
-line_writer& line_writer::text(const char* text, std::size_t length) {
-    append(text, length);
-    return *this;
-}
-
-line_writer& line_writer::character(char c) {
-    if (make_room(1)) {
-        buffer_[used_++] = c;
-    }
-    return *this;
-}
-
 line_writer& line_writer::right(const char* text, std::size_t length, std::size_t width) {
     if (length < width) {
         pad(' ', width - length);
     }
-    append(text, length);
+    this->text(text, length);
     return *this;
 }
 
 line_writer& line_writer::left(const char* text, std::size_t length, std::size_t width) {
-    append(text, length);
+    this->text(text, length);
     if (length < width) {
         pad(' ', width - length);
     }
     return *this;
 }
 
-line_writer& line_writer::decimal(std::int64_t value, int width, unsigned flags) {
-    char digits[longest_number];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
-    const std::size_t length = static_cast<std::size_t>(end - first) + (sign != '\0' ? 1 : 0);
-    const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > length
-                                 ? static_cast<std::size_t>(width) - length
-                                 : 0;
-    // printf puts the sign before the zeros of the padding, but after blanks.
-    if ((flags & left_align) != 0) {
+namespace {
+
+void fill(char* at, char c, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        at[i] = c;
+    }
+}
+
+}  // namespace
+
+line_writer& line_writer::number(const char* first, char* end, char sign, int width,
+                                 unsigned flags) {
+    const auto digits = static_cast<std::size_t>(end - first);
+    const std::size_t length = digits + (sign != '\0' ? 1 : 0);
+    const std::size_t padding =
+        width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
+    if (!make_room(length + padding)) {
+        // Wider than the buffer (or no room left without a stream): piece by piece.
+        if ((flags & (left_align | zero_pad)) == 0) {
+            pad(' ', padding);
+        }
         if (sign != '\0') {
             character(sign);
         }
-        append(first, static_cast<std::size_t>(end - first));
-        pad(' ', fill);
+        if ((flags & left_align) == 0 && (flags & zero_pad) != 0) {
+            pad('0', padding);
+        }
+        text(first, digits);
+        if ((flags & left_align) != 0) {
+            pad(' ', padding);
+        }
         return *this;
     }
-    if ((flags & zero_pad) != 0) {
-        if (sign != '\0') {
-            character(sign);
-        }
-        pad('0', fill);
-    } else {
-        pad(' ', fill);
-        if (sign != '\0') {
-            character(sign);
-        }
+    // printf puts the sign before the zeros of the padding, but after blanks.
+    char* at = buffer_ + used_;
+    if ((flags & (left_align | zero_pad)) == 0) {
+        fill(at, ' ', padding);
+        at += padding;
     }
-    append(first, static_cast<std::size_t>(end - first));
+    if (sign != '\0') {
+        *at++ = sign;
+    }
+    if ((flags & left_align) == 0 && (flags & zero_pad) != 0) {
+        fill(at, '0', padding);
+        at += padding;
+    }
+    for (std::size_t i = 0; i < digits; ++i) {
+        at[i] = first[i];
+    }
+    at += digits;
+    if ((flags & left_align) != 0) {
+        fill(at, ' ', padding);
+        at += padding;
+    }
+    used_ = static_cast<std::size_t>(at - buffer_);
     return *this;
+}
+
+line_writer& line_writer::decimal_slowly(std::int64_t value, int width, unsigned flags) {
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
+    char digits[longest_number];
+    char* end = digits + sizeof digits;
+    const char* first = line_writer_detail::decimal_digits(magnitude, end);
+    return number(first, end, sign, width, flags);
 }
 
 line_writer& line_writer::hex(std::uint32_t value, int width, unsigned flags) {
@@ -135,18 +140,13 @@ line_writer& line_writer::hex(std::uint32_t value, int width, unsigned flags) {
         *--first = hex_digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    const std::size_t length = static_cast<std::size_t>(end - first);
-    if (width > 0 && static_cast<std::size_t>(width) > length) {
-        pad((flags & zero_pad) != 0 ? '0' : ' ', static_cast<std::size_t>(width) - length);
-    }
-    append(first, length);
-    return *this;
+    return number(first, end, '\0', width, flags & ~(space_sign));
 }
 
 line_writer& line_writer::calendar(log_time time, std::size_t length) {
     char text[calendar_text_length + 1];
     calendar_text(time, text);
-    append(text, length < calendar_text_length ? length : calendar_text_length);
+    this->text(text, length < calendar_text_length ? length : calendar_text_length);
     return *this;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "log_time.h"
 
@@ -20,6 +21,45 @@ enum number_flags : unsigned {
     left_align = 4,  // "%-Nd": blanks on the right up to the width
 };
 
+namespace line_writer_detail {
+
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of value from the end of a field backwards, two at a time; gives the
+// first digit.
+inline char* decimal_digits(std::uint64_t value, char* end) {
+    // Most values fit 32 bits, whose division is the cheaper one.
+    auto small = static_cast<std::uint32_t>(value);
+    if (small == value) {
+        while (small >= 100) {
+            const std::size_t pair = small % 100 * 2;
+            small /= 100;
+            *--end = digit_pairs[pair + 1];
+            *--end = digit_pairs[pair];
+        }
+        value = small;
+    }
+    while (value >= 100) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        *--end = digit_pairs[pair + 1];
+        *--end = digit_pairs[pair];
+    }
+    if (value >= 10) {
+        const auto pair = static_cast<std::size_t>(value) * 2;
+        *--end = digit_pairs[pair + 1];
+        *--end = digit_pairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+}  // namespace line_writer_detail
+
 class line_writer {
   public:
     // Writes into buffer and from it to stream; without a stream the text only gathers in the
@@ -29,15 +69,90 @@ class line_writer {
     line_writer& operator=(const line_writer&) = delete;
 
     // Fixed text: "%s".
-    line_writer& text(const char* text);
-    line_writer& text(const char* text, std::size_t length);
-    line_writer& character(char c);
+    line_writer& text(const char* text) { return this->text(text, std::strlen(text)); }
+    line_writer& text(const char* text, std::size_t length) {
+        if (capacity_ - used_ >= length) {
+            // Most report texts are a few bytes: for them a plain loop beats a call of memcpy.
+            char* at = buffer_ + used_;
+            if (length <= 8) {
+                for (std::size_t i = 0; i < length; ++i) {
+                    at[i] = text[i];
+                }
+            } else {
+                std::memcpy(at, text, length);
+            }
+            used_ += length;
+        } else {
+            append_slowly(text, length);
+        }
+        return *this;
+    }
+    // Fixed text from storage that holds at least 8 readable bytes past its end, copied a word
+    // at a time (the bytes past the end are copied too, then written over).
+    line_writer& padded_text(const char* text, std::size_t length) {
+        if (capacity_ - used_ < length + 8) {
+            return this->text(text, length);
+        }
+        char* at = buffer_ + used_;
+        for (std::size_t i = 0; i < length; i += 8) {
+            std::memcpy(at + i, text + i, 8);
+        }
+        used_ += length;
+        return *this;
+    }
+    line_writer& character(char c) {
+        if (used_ < capacity_ || make_room(1)) {
+            buffer_[used_++] = c;
+        }
+        return *this;
+    }
     // "%Ns" with the text cut to its first precision bytes, right-aligned in width; left()
     // aligns to the left ("%-N.Ps").
     line_writer& right(const char* text, std::size_t length, std::size_t width);
     line_writer& left(const char* text, std::size_t length, std::size_t width);
+    // "%-N.Ns" of a NUL-terminated text: at most width bytes of it, blanks up to the width.
+    line_writer& left(const char* text, std::size_t width) {
+        if (!make_room(width)) {
+            return left(text, std::strlen(text) < width ? std::strlen(text) : width, width);
+        }
+        std::size_t i = 0;
+        for (; i < width && text[i] != '\0'; ++i) {
+            buffer_[used_ + i] = text[i];
+        }
+        for (; i < width; ++i) {
+            buffer_[used_ + i] = ' ';
+        }
+        used_ += width;
+        return *this;
+    }
     // A decimal integer, as "%d", "%ld", "%u" and "%lu" print it, at least width characters.
-    line_writer& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags);
+    line_writer& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags) {
+        const std::uint64_t magnitude =
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        // The common case, a 32-bit number right-aligned in blanks with room in the buffer,
+        // goes straight into the buffer from its last digit backwards.
+        if ((flags & (zero_pad | left_align)) != 0 || magnitude > 0xFFFFFFFFu || width > 32 ||
+            capacity_ - used_ < 44) {
+            return decimal_slowly(value, width, flags);
+        }
+        const auto small = static_cast<std::uint32_t>(magnitude);
+        int digits = 1;
+        for (std::uint32_t bound = 10; digits < 10 && small >= bound; bound *= 10) {
+            ++digits;
+        }
+        const bool has_sign = value < 0 || (flags & space_sign) != 0;
+        const int length = digits + (has_sign ? 1 : 0);
+        char* at = buffer_ + used_;
+        for (int i = length; i < width; ++i) {
+            *at++ = ' ';
+        }
+        if (has_sign) {
+            *at++ = value < 0 ? '-' : ' ';
+        }
+        line_writer_detail::decimal_digits(small, at + digits);
+        used_ = static_cast<std::size_t>(at + digits - buffer_);
+        return *this;
+    }
     // Lower-case hexadecimal without prefix: "%x", "%lx", "%04x".
     line_writer& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags);
     // The first length characters of the calendar text "Www Mmm DD hh:mm:ss YYYY" of a log time.
@@ -56,9 +171,17 @@ class line_writer {
 
   private:
     // Room for count more bytes: the buffer is written out when it can't take them.
-    bool make_room(std::size_t count);
-    void append(const char* bytes, std::size_t count);
+    bool make_room(std::size_t count) {
+        return capacity_ - used_ >= count || make_room_slowly(count);
+    }
+    bool make_room_slowly(std::size_t count);
+    line_writer& decimal_slowly(std::int64_t value, int width, unsigned flags);
+    void append_slowly(const char* bytes, std::size_t count);
     void pad(char fill, std::size_t count);
+    // Puts out the digits from first to end with their sign (or '\0') and padding.
+    line_writer& number(const char* first, char* end, char sign, int width, unsigned flags);
+
+    static constexpr std::size_t longest_number = 24;  // the digits of a 64-bit number
 
     std::FILE* stream_;
     char* buffer_;

@@ -15,6 +15,12 @@ constexpr std::size_t stream_buffer_size = 64 * 1024;
 // systems. With from_stdin the log is the standard input, which is never closed.
 std::FILE* open_log(const char* path, char (&buffer)[stream_buffer_size], bool from_stdin = false);
 
+// Reads up to count bytes of a log, as fread does. A run reads its log from one thread, so the
+// stream's lock is left out: it costs more than the copy for records this short.
+inline std::size_t read_log(std::FILE* log, void* into, std::size_t count) {
+    return fread_unlocked(into, 1, count, log);
+}
+
 // Closes a log that open_log opened: 0, or EOF when the close fails.
 int close_log(std::FILE* log);
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Records for machines: one JSON object per line (JSON Lines), or one CSV row per record under a
 // head line of the column names (RFC 4180, LF line ends). A program names its columns once, in
-// their fixed order, then for each record sets the values it has and writes the record; a column
-// left unset is null in JSON and empty in CSV.
+// their fixed order, then for each record sets the values it has and writes the record. A null
+// column is null in JSON and empty in CSV; a column left unset is not a field of this record at
+// all: JSON leaves its key out, CSV leaves its place empty.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,9 @@ class record_output {
     std::size_t column_count() const { return count_; }
     const char* column_name(std::size_t column) const { return names_[column]; }
 
-    // Every column back to null, for the next record.
+    // Every column unset, for the next record.
     void clear();
+    void set_null(std::size_t column);
     void set_number(std::size_t column, std::int64_t value);
     void set_boolean(std::size_t column, bool value);
     // The text must live until the record is written.
@@ -38,7 +40,9 @@ class record_output {
     void write(line_writer& out, output_format format) const;
 
   private:
-    enum class value_kind : std::uint8_t { null, number, boolean, text };
+    // plain_text needs no escaping in JSON nor quotes in CSV: it holds no quote, comma,
+    // backslash, control byte or byte from 0x80 up.
+    enum class value_kind : std::uint8_t { unset, null, number, boolean, text, plain_text };
     struct value {
         value_kind kind;
         std::int64_t number;
@@ -48,9 +52,18 @@ class record_output {
 
     const char* names_[max_columns] = {};
     std::size_t count_ = 0;
+    // Each column's JSON key, "name":, rendered once, with room to be copied a word at a time.
+    char keys_[2048 + 8] = {};
+    std::size_t key_start_[max_columns] = {};
+    std::size_t key_length_[max_columns] = {};
+    std::size_t keys_used_ = 0;
     value values_[max_columns] = {};
     char storage_[1024] = {};
     std::size_t stored_ = 0;
+    // The date part "YYYY-MM-DDT" of the last time set: records of one day share it.
+    char date_text_[12] = {};
+    std::uint32_t date_day_ = 0;
+    bool date_known_ = false;
 };
 
 // A text as a JSON string, quotes included: control bytes and bytes from 0x80 up as \u00XX.

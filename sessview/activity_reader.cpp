@@ -10,7 +10,7 @@ constexpr std::size_t head_size = 2;
 
 read_result read_record(sessview_state& state, std::FILE* log) {
     state.record_offset = state.log_offset;
-    const std::size_t head_got = std::fread(state.record, 1, head_size, log);
+    const std::size_t head_got = read_log(log, state.record, head_size);
     state.log_offset += head_got;
     if (head_got != head_size) {
         return std::ferror(log) ? read_result::read_fault : read_result::end_of_log;
@@ -22,7 +22,7 @@ read_result read_record(sessview_state& state, std::FILE* log) {
         return read_result::damaged_length;
     }
     const std::size_t rest = length - head_size;
-    const std::size_t got = std::fread(state.record + head_size, 1, rest, log);
+    const std::size_t got = read_log(log, state.record + head_size, rest);
     state.log_offset += got;
     if (got != rest) {
         return std::ferror(log) ? read_result::read_fault : read_result::damaged_short;

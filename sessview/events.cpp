@@ -214,14 +214,21 @@ const char* age_text(sessview_state& state, log_time time, log_time since_time) 
     return state.age_text;
 }
 
+// Two decimal digits of a value below 100.
+void put_two_digits(char* at, unsigned value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+}
+
 // "%02d:%02d:%02d" of the log time's second of the UTC day.
 const char* time_of_day(sessview_state& state, log_time time) {
     const unsigned second_of_day = time % 86400;
-    line_writer text(nullptr, state.time_text, sizeof state.time_text - 1);
-    text.decimal(second_of_day / 3600, 2, zero_pad).text(":");
-    text.decimal(second_of_day / 60 % 60, 2, zero_pad).text(":");
-    text.decimal(second_of_day % 60, 2, zero_pad);
-    state.time_text[text.size()] = '\0';
+    put_two_digits(state.time_text, second_of_day / 3600);
+    state.time_text[2] = ':';
+    put_two_digits(state.time_text + 3, second_of_day / 60 % 60);
+    state.time_text[5] = ':';
+    put_two_digits(state.time_text + 6, second_of_day % 60);
+    state.time_text[8] = '\0';
     return state.time_text;
 }
 
@@ -463,9 +470,8 @@ event_kind event_class(const sessview_state& state) {
 
 // "%s  %-9.9s  ": the time of day and the activity name, 21 characters.
 void print_plain_prefix(sessview_state& state, line_writer& out) {
-    const char* name = type_of_record(state).name;
     out.text(time_of_day(state, bits_of(state, event_time)), 8).text("  ");
-    out.left(name, std::strlen(name), 9).text("  ");
+    out.left(type_of_record(state).name, 9).text("  ");
 }
 
 // "%6.6s-%-2u  %u " behind the plain prefix: the station the record names.
@@ -680,6 +686,8 @@ void write_event_record(sessview_state& state, const char* file, output_format f
     columns.set_number(named.length, bits_of(state, length_field));
     if (event.prefix == prefix_kind::login || event.prefix == prefix_kind::session) {
         columns.set_number(named.session, bits_of(state, session_no));
+    } else {
+        columns.set_null(named.session);
     }
     const unsigned char* station_callsign = nullptr;
     unsigned station_ssid = 0;
@@ -691,15 +699,22 @@ void write_event_record(sessview_state& state, const char* file, output_format f
         columns.set_copied_text(named.callsign, reinterpret_cast<const char*>(station_callsign),
                                 length);
         columns.set_number(named.ssid, station_ssid);
+    } else {
+        columns.set_null(named.callsign);
+        columns.set_null(named.ssid);
     }
     if (event.prefix == prefix_kind::login || event.prefix == prefix_kind::station) {
         columns.set_number(named.rx, bits_of(state, rx));
+    } else {
+        columns.set_null(named.rx);
     }
     for (std::size_t i = 0; i < event.field_total; ++i) {
         const record_field& field = event.fields[i];
         // A DIR from the selection shows no error.
         if (event.detail == dir_detail && field.kind == field_kind::number &&
             field.text_name != nullptr && from_selection(state)) {
+            columns.set_null(named.values[type][i]);
+            columns.set_null(named.texts[type][i]);
             continue;
         }
         columns.set_number(named.values[type][i], value_of(state, field));

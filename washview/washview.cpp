@@ -223,6 +223,7 @@ void write_machine_record(washview_state& state, const char* file, long number,
         }
         // The report shows Byte and Patrn for a fixed upset only.
         if ((field == byte_offset || field == pattern) && !fixed) {
+            columns.set_null(value_column);
             continue;
         }
         columns.set_number(value_column, field_value(record, seu_layout[field]));
@@ -252,7 +253,7 @@ int report_log(washview_state& state, const file_list& files, int index,
     std::uint64_t offset = 0;
     long number = 0;
     for (;;) {
-        const std::size_t got = std::fread(state.record, 1, seu_record_size, log);
+        const std::size_t got = read_log(log, state.record, seu_record_size);
         if (got < seu_record_size) {
             if (std::ferror(log)) {
                 file_diagnostic(out, err, "washview", name, std::strerror(errno));
@@ -336,7 +337,7 @@ int washview_run(washview_state& state, int argc, char** argv, std::FILE* stream
     }
     print_head(out);
     // A short read is the end of the log (a record cut short is dropped) or a read fault.
-    while (std::fread(state.record, 1, seu_record_size, log) == seu_record_size) {
+    while (read_log(log, state.record, seu_record_size) == seu_record_size) {
         print_seu_line(state.record, out);
         if (out.failed()) {
             break;
