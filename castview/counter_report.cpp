@@ -58,7 +58,7 @@ constexpr std::size_t count_of(const view_column (&)[count]) {
 
 // Indexed by counter_view.
 constexpr view_layout view_layouts[] = {
-    {counter_view::none, '\0', "none", 0, "", 0, nullptr, 0, false},
+    {counter_view::none, '\0', "none", "", "", "", nullptr, 0, false},
     {counter_view::bytes, 'b', "bytes", "(Bytes)\n",
      "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n",
      "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n", bytes_columns, count_of(bytes_columns),
