@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -91,5 +93,91 @@ run_result run_program(const std::string& program, const std::vector<std::string
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
     result.out = stdout_path.empty() ? read_file(out_path) : "";
     result.err = read_file(err_path);
+    return result;
+}
+
+run_result run_program_as(const std::string& program, const std::vector<std::string>& args,
+                          const program_setup& setup) {
+    temp_dir capture;
+    const std::string out_path =
+        setup.stdout_path.empty() ? capture.path_of("out") : setup.stdout_path;
+    const std::string err_path = capture.path_of("err");
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if ((setup.stdin_from_pipe && pipe(input) != 0) ||
+        (setup.stdout_closed_pipe && pipe(output) != 0)) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    if (child == 0) {
+        if (setup.stdin_from_pipe) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+        } else {
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        }
+        if (setup.stdout_closed_pipe) {
+            dup2(output[1], 1);
+            close(output[0]);
+            close(output[1]);
+        } else {
+            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+        }
+        if (setup.stderr_into_stdout) {
+            dup2(1, 2);
+        } else {
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        if (setup.file_size_limit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {static_cast<rlim_t>(setup.file_size_limit),
+                                  static_cast<rlim_t>(setup.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execve(program.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    if (setup.stdout_closed_pipe) {
+        close(output[1]);
+        close(output[0]);  // nobody reads: the program's first write meets a closed pipe
+    }
+    if (setup.stdin_from_pipe) {
+        close(input[0]);
+        // The child may stop reading early; a closed pipe must not end the test.
+        signal(SIGPIPE, SIG_IGN);
+        std::size_t written = 0;
+        while (written < setup.stdin_bytes.size()) {
+            const ssize_t count = write(input[1], setup.stdin_bytes.data() + written,
+                                        setup.stdin_bytes.size() - written);
+            if (count <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        close(input[1]);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+
+    run_result result;
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+    result.out = setup.stdout_path.empty() && !setup.stdout_closed_pipe ? read_file(out_path) : "";
+    result.err = setup.stderr_into_stdout ? "" : read_file(err_path);
     return result;
 }

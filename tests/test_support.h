@@ -43,6 +43,21 @@ run_result run_in_process(const std::vector<std::string>& args) {
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& stdout_path = "");
 
+// How a built program is run by run_program_as: where its streams go and its limits.
+struct program_setup {
+    bool stdin_from_pipe = false;  // standard input: a pipe fed with stdin_bytes
+    std::string stdin_bytes;
+    bool stdout_closed_pipe = false;  // standard output: a pipe nobody reads, closed
+    bool stderr_into_stdout = false;  // 2>&1
+    std::string stdout_path;          // a file of the caller's instead of a captured one
+    long file_size_limit = -1;        // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+};
+
+// Runs a built program as the setup says. status is the exit status, or minus the signal
+// that ended the program.
+run_result run_program_as(const std::string& program, const std::vector<std::string>& args,
+                          const program_setup& setup);
+
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class temp_dir {
   public:

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// The line writer against printf: every primitive gives exactly what its conversion gives.
+#include "line_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+// The text of one primitive, written through a writer that only gathers.
+template <class Write>
+std::string written(Write write) {
+    char buffer[256];
+    line_writer out(nullptr, buffer, sizeof buffer);
+    write(out);
+    return std::string(out.data(), out.size());
+}
+
+std::string printed(const char* format, long long value) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string printed_unsigned(const char* format, unsigned long long value) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// A conversion of printf and the writer's call that stands for it.
+struct decimal_conversion {
+    const char* format;
+    int width;
+    unsigned flags;
+};
+
+const decimal_conversion decimal_conversions[] = {
+    {"%lld", 0, no_flags},     {"%5lld", 5, no_flags},    {"%8lld", 8, no_flags},
+    {"%10lld", 10, no_flags},  {"%02lld", 2, zero_pad},   {"%06lld", 6, zero_pad},
+    {"% 5lld", 5, space_sign}, {"% 8lld", 8, space_sign}, {"% lld", 0, space_sign},
+    {"%-2lld", 2, left_align}, {"%-5lld", 5, left_align}, {"%-12lld", 12, left_align},
+    {"%040lld", 40, zero_pad}, {"%45lld", 45, no_flags},  {"% 012lld", 12, space_sign | zero_pad},
+};
+
+const long long edge_values[] = {
+    0,
+    1,
+    -1,
+    7,
+    -3,
+    99,
+    100,
+    12345,
+    123456,
+    -25536,
+    INT16_MIN,
+    INT16_MAX,
+    UINT16_MAX,
+    INT32_MIN,
+    INT32_MAX,
+    UINT32_MAX,
+    1000000000,
+    4294967296LL,
+    -4294967296LL,
+    INT64_MAX,
+};
+
+void expect_decimal_matches(long long value) {
+    for (const decimal_conversion& c : decimal_conversions) {
+        EXPECT_EQ(printed(c.format, value),
+                  written([&](line_writer& out) { out.decimal(value, c.width, c.flags); }))
+            << c.format << " of " << value;
+    }
+}
+
+struct hex_conversion {
+    const char* format;
+    int width;
+    unsigned flags;
+};
+
+const hex_conversion hex_conversions[] = {
+    {"%llx", 0, no_flags},   {"%02llx", 2, zero_pad}, {"%04llx", 4, zero_pad},
+    {"%08llx", 8, zero_pad}, {"%6llx", 6, no_flags},
+};
+
+void expect_hex_matches(std::uint32_t value) {
+    for (const hex_conversion& c : hex_conversions) {
+        EXPECT_EQ(printed_unsigned(c.format, value),
+                  written([&](line_writer& out) { out.hex(value, c.width, c.flags); }))
+            << c.format << " of " << value;
+    }
+}
+
+TEST(LineWriter, DecimalsAsPrintfPrintsThem) {
+    for (long long value : edge_values) {
+        expect_decimal_matches(value);
+    }
+    std::mt19937_64 random(20261223);
+    for (int i = 0; i < 300000; ++i) {
+        // Values of every width: 16-bit, 32-bit and a few of 64 bits, of both signs.
+        const int kind = i % 4;
+        const std::uint64_t bits = random();
+        const long long value = kind == 0   ? static_cast<std::int16_t>(bits)
+                                : kind == 1 ? static_cast<std::int32_t>(bits)
+                                : kind == 2
+                                    ? static_cast<long long>(static_cast<std::uint32_t>(bits))
+                                    : static_cast<long long>(bits) >> (bits % 60);
+        expect_decimal_matches(value);
+        if (testing::Test::HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST(LineWriter, HexAsPrintfPrintsIt) {
+    for (long long value : edge_values) {
+        expect_hex_matches(static_cast<std::uint32_t>(value));
+    }
+    std::mt19937 random(1992);
+    for (int i = 0; i < 300000 && !testing::Test::HasFailure(); ++i) {
+        expect_hex_matches(static_cast<std::uint32_t>(random()) >> (i % 32));
+    }
+}
+
+TEST(LineWriter, TextColumnsAsPrintfPrintsThem) {
+    struct text_case {
+        const char* text;
+        const char* format;
+        std::size_t width;
+        bool left;
+    };
+    const text_case cases[] = {
+        {"LOGIN", "%-9.9s", 9, true},         {"FREE DISK", "%-9.9s", 9, true},
+        {"TOO LONG NAME", "%-9.9s", 9, true}, {"", "%-9.9s", 9, true},
+        {"W1AW", "%6.6s", 6, false},          {"KB6ABC", "%6.6s", 6, false},
+    };
+    for (const text_case& c : cases) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, c.format, c.text);
+        const std::size_t length = std::min(std::strlen(c.text), c.width);
+        EXPECT_EQ(expected, written([&](line_writer& out) {
+                      if (c.left) {
+                          out.left(c.text, c.width);
+                      } else {
+                          out.right(c.text, length, c.width);
+                      }
+                  }))
+            << c.format << " of " << c.text;
+    }
+    EXPECT_EQ("   abc", written([](line_writer& out) { out.right("abcdef", 3, 6); }));
+    EXPECT_EQ("abc   ", written([](line_writer& out) { out.left("abcdef", 3, 6); }));
+    EXPECT_EQ("Sat Mar 07 20:26:40 ",
+              written([](line_writer& out) { out.calendar(700000000, 20); }));
+    EXPECT_EQ("Sat Mar 07 20:26:40 1992",
+              written([](line_writer& out) { out.calendar(700000000); }));
+}
+
+TEST(LineWriter, LinesCrossTheBufferWholeIntoTheStream) {
+    // A buffer of 10 bytes: every line below crosses a flush somewhere.
+    std::FILE* stream = std::tmpfile();
+    char buffer[10];
+    line_writer out(stream, buffer, sizeof buffer);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        out.text("line ").decimal(i * 7919, 8, space_sign).text(" of text longer than ten");
+        out.end_line();
+        expected += "line " + printed("% 8lld", i * 7919) + " of text longer than ten\n";
+    }
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(expected, stream_text(stream));
+    std::fclose(stream);
+}
+
+TEST(LineWriter, GatheringWithoutAStreamDropsWhatDoesNotFit) {
+    char buffer[8];
+    line_writer out(nullptr, buffer, sizeof buffer);
+    out.text("12345").decimal(678901, 9).text("tail");
+    EXPECT_EQ("12345   ", std::string(out.data(), out.size()));
+}
+
+TEST(LineWriter, WriteErrorIsKept) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(nullptr, full);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    char buffer[16];
+    line_writer out(full, buffer, sizeof buffer);
+    out.text("more than sixteen bytes of report");
+    EXPECT_TRUE(out.failed());
+    out.text("x");
+    EXPECT_FALSE(out.flush());
+    std::fclose(full);
+}
+
+}  // namespace
