@@ -1,0 +1,508 @@
+# SPDX-License-Identifier: MIT
+"""The option command line of the three programs, run as built.
+
+Logs are made here with struct, independently of the programs' own layout tables; every --json
+line is parsed with json and every --csv file with csv, and the values are compared with the
+fields the records were made from. Also: the text report through the option command line, many
+files and standard input, and the messages and statuses of every kind of failure.
+
+    python3 machine_records_test.py CASTVIEW SESSVIEW WASHVIEW SAMPLES_DIR
+"""
+
+import csv
+import io
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+from datetime import datetime, timezone
+
+CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = sys.argv[1:5]
+del sys.argv[1:5]
+
+DAY = 700185600  # 1992-03-10 00:00:00 UTC
+
+
+def iso(t):
+    return datetime.fromtimestamp(t, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def run(program, *args, stdin=b""):
+    done = subprocess.run([program, *args], input=stdin, capture_output=True)
+    return done.returncode, done.stdout, done.stderr.decode()
+
+
+def json_lines(data):
+    return [json.loads(line) for line in data.decode().splitlines()]
+
+
+def csv_rows(data):
+    text = data.decode("latin-1")
+    assert "\r" not in text.replace('"\r', ""), "CSV lines end in LF"
+    return list(csv.DictReader(io.StringIO(text, newline="")))
+
+
+def csv_value(value):
+    if value is None:
+        return ""
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    return str(value)
+
+
+# --- the three encoders -----------------------------------------------------------------------
+
+SEU_FIELDS = ("cluster", "sector", "byte_offset", "file_number", "upset_type", "pattern",
+              "function_code")
+
+
+def seu(time, cluster, sector, byte_offset, pattern, upset_type, file_number, function_code):
+    record = struct.pack("<IHHHIHBH", time, cluster, sector, byte_offset, file_number,
+                         upset_type, pattern, function_code)
+    assert len(record) == 19
+    fields = dict(log_time=time, cluster=cluster, sector=sector, byte_offset=byte_offset,
+                  file_number=file_number, upset_type=upset_type, pattern=pattern,
+                  function_code=function_code)
+    return record, fields
+
+
+BL_COUNTERS = [  # name, body offset, struct code
+    ("fill_cmds", 0, "i"), ("start_cmds", 4, "i"), ("end_cmds", 8, "i"),
+    ("no_replies_a", 12, "i"), ("no_replies_b", 16, "i"), ("no_replies_c", 20, "i"),
+    ("bytes_requested", 24, "i"), ("bytes_overwritten", 28, "I"), ("bytes_too_old", 32, "i"),
+    ("bytes_pfh_error", 36, "i"), ("bytes_fopen_error", 40, "i"), ("bytes_ended", 44, "i"),
+    ("bytes_sent", 48, "i"), ("dir_requests", 56, "i"), ("dir_bytes_sent", 60, "i"),
+    ("dir_ticks", 64, "i"), ("file_ticks", 68, "i"), ("stations_heard", 72, "h"),
+    ("bytes_eof", 74, "i"), ("long_cmds", 78, "h"),
+]
+BODY_LENGTH = {1: 64, 2: 74, 3: 80}
+
+
+def bl(time, version=3, **counters):
+    body = bytearray(BODY_LENGTH[version])
+    values = {}
+    for name, offset, code in BL_COUNTERS:
+        size = struct.calcsize(code)
+        value = counters.get(name, 0)
+        if offset + size <= len(body):
+            struct.pack_into("<" + code.upper(), body, offset, value & (256 ** size - 1))
+            values[name] = struct.unpack_from("<" + code, body, offset)[0]
+        else:
+            values[name] = 0
+    return struct.pack("<HI", len(body) + 4, time) + bytes(body), values
+
+
+def bl_header(version):
+    return struct.pack("<HH", 2, version)
+
+
+# Each activity type: name, class, the payload fields (name, offset, struct code).
+EVENTS = {
+    1: ("STARTUP", "server", []),
+    2: ("SHUTDOWN", "server", []),
+    3: ("LOGIN", "login", []),
+    4: ("LOGOUT", "session", [("reason", 9, "H"), ("download_left", 13, "I"),
+                              ("upload_left", 17, "I")]),
+    5: ("BLOWOFF", "session", [("reason", 9, "H")]),
+    6: ("REFUSED", "refused", []),
+    7: ("BCST ON", "station", [("file_no", 16, "I"), ("duration", 20, "I"),
+                               ("ftl0_error", 24, "I"), ("broadcast_length", 28, "i")]),
+    8: ("BCST OFF", "station", [("file_no", 16, "I"), ("ftl0_error", 24, "I")]),
+    9: ("FREE DISK", "server", [("free_blocks", 9, "i"), ("dirs", 13, "i")]),
+    10: ("DELETE", "station", [("file_no", 16, "I")]),
+    11: ("DOWNLOAD", "session", [("file_no", 9, "I"), ("file_offset", 13, "I"),
+                                 ("ftl0_error", 17, "I"), ("selected", 21, "I")]),
+    12: ("UPLOAD", "session", [("file_no", 9, "I"), ("file_offset", 13, "I"),
+                               ("ftl0_error", 17, "I"), ("upload_length", 21, "I")]),
+    13: ("SHUT", "station", []),
+    14: ("OPEN", "station", []),
+    15: ("DIR", "session", [("file_no", 9, "I"), ("ftl0_error", 13, "I")]),
+    16: ("SELECT", "session", []),
+    17: ("ADEL OK", "server", [("file_no", 9, "I"), ("expiry", 21, "I")]),
+    18: ("ADEL FAIL", "server", []),
+    19: ("DL DONE", "session", [("byte_count", 9, "i"), ("ack", 13, "B")]),
+    20: ("UL DONE", "session", [("start_time", 9, "I"), ("nak", 13, "I"),
+                                ("byte_count", 17, "i")]),
+    21: ("DIR DONE", "session", [("byte_count", 9, "i")]),
+    22: ("SEL DONE", "session", [("selection_length", 9, "i"), ("since_time", 13, "I"),
+                                 ("selected_count", 21, "i")]),
+}
+LENGTHS = [6, 6, 6, 16, 21, 11, 6, 32, 28, 17, 20, 25, 25, 16, 16, 17, 8, 25, 6, 14, 21, 13, 25]
+
+
+def activity(type_, time, session=0, call=b"", ssid=0, rx=0, **fields):
+    record = bytearray(40)
+    record[0] = type_
+    record[1] = LENGTHS[type_] if type_ < len(LENGTHS) else 6
+    struct.pack_into("<IHB", record, 2, time, session, rx)
+    record[9:9 + len(call)] = call
+    record[15] = ssid
+    values = {}
+    for name, offset, code in EVENTS.get(type_, ("", "", []))[2]:
+        size = struct.calcsize(code)
+        struct.pack_into("<" + code.upper(), record, offset, fields.get(name, 0) & (256 ** size - 1))
+        values[name] = struct.unpack_from("<" + code, record, offset)[0]
+    return bytes(record[:record[1]]), dict(type=type_, log_time=time, session_no=session,
+                                          callsign=call, ssid=ssid, rx=rx, **values)
+
+
+def with_offsets(records):
+    """The log of the records and, per record, its number, offset and fields."""
+    log, made, offset = b"", [], len(b"")
+    for number, (record, fields) in enumerate(records, 1):
+        made.append(dict(fields, record=number, offset=len(log)))
+        log += record
+    return log, made
+
+
+class Records(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def file(self, name, data):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def both_formats(self, program, *args, stdin=b""):
+        """The records of --json and of --csv, which must agree field by field."""
+        status, out, err = run(program, "--json", *args, stdin=stdin)
+        self.assertEqual((0, ""), (status, err))
+        objects = json_lines(out)
+        status, out, err = run(program, "--csv", *args, stdin=stdin)
+        self.assertEqual((0, ""), (status, err))
+        rows = csv_rows(out)
+        self.assertEqual(len(objects), len(rows))
+        head = out.decode("latin-1").split("\n", 1)[0].split(",")
+        for obj, row in zip(objects, rows):
+            self.assertEqual([key for key in head if key in obj], list(obj))
+            for key in head:
+                self.assertEqual(csv_value(obj.get(key)), row[key], key)
+        return objects
+
+    def expect_common(self, obj, made, file):
+        self.assertEqual(file, obj["file"])
+        self.assertEqual(made["record"], obj["record"])
+        self.assertEqual(made["offset"], obj["offset"])
+        self.assertEqual(made["log_time"], obj["log_time"])
+        self.assertEqual(iso(made["log_time"]), obj["time"])
+
+    # --- washview ---
+
+    def test_washview_fields(self):
+        log, made = with_offsets([
+            seu(DAY, 0x12, 3, 0xA5, 4, 1, 0x123, 1),
+            seu(DAY + 1, 0xBEEF, 0xFFFF, 0x1A5, 0xFF, 1, 0xFFFFFFFE, 1),
+            seu(DAY + 2, 1, 2, 3, 4, 2, 0, 2),
+            seu(DAY + 3, 1, 2, 3, 4, 3, 7, 0x101),
+            seu(DAY + 4, 1, 2, 3, 4, 1, 0xFFFFFFFF, 1),
+            seu(0xFFFFFFFF, 0, 0, 0, 0, 0, 5, 2),
+        ])
+        path = self.file("seu.log", log)
+        objects = self.both_formats(WASHVIEW, path)
+        self.assertEqual(len(made), len(objects))
+        places = ["00000123", "in FREE", "error", "bad func", "in FAT", "unknown"]
+        for obj, fields, place in zip(objects, made, places):
+            self.expect_common(obj, fields, path)
+            for name in ("cluster", "sector", "file_number", "upset_type", "function_code"):
+                self.assertEqual(fields[name], obj[name], name)
+            fixed = fields["upset_type"] == 1
+            self.assertEqual(fields["byte_offset"] if fixed else None, obj["byte_offset"])
+            self.assertEqual(fields["pattern"] if fixed else None, obj["pattern"])
+            self.assertEqual({1: "Fixed", 2: "SEVERE"}.get(fields["upset_type"], ""),
+                             obj["upset_type_name"])
+            self.assertEqual({1: "Wash", 2: "Read"}.get(fields["function_code"], "????"),
+                             obj["function"])
+            self.assertEqual(place, obj["place"])
+
+    # --- castview ---
+
+    def test_castview_fields_of_every_version(self):
+        counters = {name: (i + 1) * 1000 - 7 for i, (name, _, _) in enumerate(BL_COUNTERS)}
+        counters.update(bytes_overwritten=0xFFFFFFFF, fill_cmds=-5, stations_heard=65535)
+        for version, header in ((1, b""), (2, bl_header(2)), (3, bl_header(3))):
+            with self.subTest(version=version):
+                records = [bl(DAY + 3600 * i, version, **counters) for i in range(3)]
+                log = header
+                made = []
+                for number, (record, values) in enumerate(records, 1):
+                    made.append(dict(values, log_time=DAY + 3600 * (number - 1), record=number,
+                                     offset=len(log), length=len(record) - 2))
+                    log += record
+                path = self.file("bl%d.log" % version, log)
+                for source, stdin, name in ((path, b"", path), ("-", log, "-")):
+                    objects = self.both_formats(CASTVIEW, source, stdin=stdin)
+                    self.assertEqual(len(made), len(objects))
+                    for obj, fields in zip(objects, made):
+                        self.expect_common(obj, fields, name)
+                        self.assertEqual(version, obj["version"])
+                        self.assertIs(True, obj["newer_format"])
+                        self.assertEqual(fields["length"], obj["length"])
+                        for counter, _, _ in BL_COUNTERS:
+                            self.assertEqual(fields[counter], obj[counter], counter)
+                        spent = sum(fields[c] for c in (
+                            "bytes_overwritten", "bytes_too_old", "bytes_pfh_error",
+                            "bytes_fopen_error", "bytes_ended", "bytes_sent", "bytes_eof"))
+                        unaccounted = (fields["bytes_requested"] - spent) & 0xFFFFFFFF
+                        if unaccounted >= 2 ** 31:
+                            unaccounted -= 2 ** 32
+                        self.assertEqual(unaccounted, obj["unaccounted_bytes"])
+
+    def test_castview_older_format_leaves_out_what_it_lacks(self):
+        older = 699000000  # 1992-02-25, before the newer format began
+        record, _ = bl(older, 3, bytes_overwritten=5, bytes_too_old=6, bytes_requested=100)
+        objects = self.both_formats(CASTVIEW, self.file("old.log", bl_header(3) + record))
+        self.assertIs(False, objects[0]["newer_format"])
+        for key in ("bytes_overwritten", "bytes_too_old", "unaccounted_bytes"):
+            self.assertIsNone(objects[0][key])
+        self.assertEqual(100, objects[0]["bytes_requested"])
+
+    def test_castview_exports_a_row_per_log(self):
+        record, _ = bl(DAY, 3, start_cmds=4, bytes_requested=10)
+        one = self.file("one.log", bl_header(3) + record)
+        two = self.file("two.log", bl_header(3) + record + record)
+        sheet = os.path.join(self.dir.name, "month.csv")
+        status, out, err = run(CASTVIEW, "--view=none", "--export", sheet, one, two)
+        self.assertEqual((0, ""), (status, err))
+        rows = list(csv.reader(open(sheet, newline="")))
+        self.assertEqual(3, len(rows))
+        self.assertEqual("date", rows[0][0])
+        self.assertEqual(["4", "8"], [rows[1][1], rows[2][1]])
+
+    # --- sessview ---
+
+    def every_event_log(self):
+        call = b"KB6ABC"
+        records = [
+            activity(1, DAY),
+            activity(3, DAY + 1, session=301, call=call, ssid=1, rx=2),
+            activity(4, DAY + 2, session=301, reason=5, download_left=10240, upload_left=7),
+            activity(5, DAY + 3, session=301, reason=0xFFFF),
+            activity(6, DAY + 4),
+            activity(7, DAY + 5, call=b"W1AW", rx=3, file_no=0x2A7, duration=600,
+                     ftl0_error=0x10004, broadcast_length=-1),
+            activity(8, DAY + 6, call=b"W1AW", file_no=0x2A7, ftl0_error=0xFFFF),
+            activity(9, DAY + 7, free_blocks=3000000, dirs=-1),
+            activity(10, DAY + 8, call=b"G3ZCZ", ssid=12, file_no=0x2B1),
+            activity(11, DAY + 9, session=301, file_no=0x2A7, file_offset=512, ftl0_error=11,
+                     selected=1),
+            activity(12, DAY + 10, session=301, file_no=0, file_offset=0, ftl0_error=16,
+                     upload_length=4000),
+            activity(13, DAY + 11, call=b"W1AW"),
+            activity(14, DAY + 12, call=b"W1AW"),
+            activity(15, DAY + 13, session=301, file_no=0xFFFFFFFF, ftl0_error=4),
+            activity(15, DAY + 14, session=301, file_no=0x2C0, ftl0_error=9),
+            activity(16, DAY + 15, session=999),
+            activity(17, DAY + 16, file_no=0x2A7, expiry=DAY + 86400),
+            activity(18, DAY + 17),
+            activity(19, DAY + 18, session=301, byte_count=-1, ack=12),
+            activity(20, DAY + 19, session=301, start_time=DAY + 25, nak=1, byte_count=4000),
+            activity(21, DAY + 20, session=301, byte_count=3000),
+            activity(22, DAY + 21, session=301, selection_length=17, since_time=DAY + 21 - 90061,
+                     selected_count=-1),
+            activity(0, DAY + 22),
+            activity(200, DAY + 23),
+        ]
+        return with_offsets(records)
+
+    def test_sessview_every_event_type(self):
+        log, made = self.every_event_log()
+        path = self.file("activity.log", log)
+        objects = self.both_formats(SESSVIEW, path)
+        self.assertEqual(len(made), len(objects))
+        texts = {
+            "reason_text": {4: "FTL0 timeout", 5: "Can't add"},
+            "error_text": {7: "e:No such file", 8: "Can't add", 11: "e:File partial.",
+                           12: "e:body checksum failure"},
+        }
+        stations = {}  # session number -> (callsign, ssid), as logins enter them
+        for obj, fields in zip(objects, made):
+            type_ = fields["type"]
+            name, kind, payload = EVENTS.get(type_, (" ", "undefined", []))
+            with self.subTest(type=type_, record=fields["record"]):
+                self.expect_common(obj, fields, path)
+                self.assertEqual(type_, obj["type"])
+                self.assertEqual(name, obj["type_name"])
+                if kind == "login":
+                    stations[fields["session_no"]] = (fields["callsign"].decode(), fields["ssid"])
+                if kind in ("login", "station"):
+                    self.assertEqual(fields["callsign"].decode(), obj["callsign"])
+                    self.assertEqual(fields["ssid"], obj["ssid"])
+                    self.assertEqual(fields["rx"], obj["rx"])
+                elif kind == "session":
+                    self.assertEqual(fields["session_no"], obj["session"])
+                    station = stations.get(fields["session_no"], (None, None))
+                    self.assertEqual(station, (obj["callsign"], obj["ssid"]))
+                else:
+                    self.assertIsNone(obj["session"])
+                    self.assertIsNone(obj["callsign"])
+                for field, _, _ in payload:
+                    if type_ == 15 and field == "ftl0_error" and fields["file_no"] == 0xFFFFFFFF:
+                        self.assertIsNone(obj[field])  # a DIR from the selection shows none
+                    else:
+                        self.assertEqual(fields[field], obj[field], field)
+                for key, by_type in texts.items():
+                    if type_ in by_type and key in obj:
+                        self.assertEqual(by_type[type_], obj[key])
+                self.assertIn("detail", obj)
+        by_type = {obj["type"]: obj for obj in objects}
+        self.assertEqual(-1270967296, by_type[9]["free_bytes"])
+        self.assertEqual(-6, by_type[20]["duration_seconds"])
+        self.assertEqual("Nak'd", by_type[20]["nak_text"])
+        self.assertEqual("Ack'd", by_type[19]["ack_text"])
+        self.assertEqual("001/01:01:01", by_type[22]["age"])
+        self.assertEqual(iso(DAY + 86400), by_type[17]["expiry_iso"])
+        self.assertEqual("000301 FTL0 timeout\nIncomplete D/L @ 10240 bytes\n"
+                         "Incomplete U/L @ 7 bytes", by_type[4]["detail"])
+        self.assertEqual("Unknown (200)", by_type[200]["detail"])
+
+    def test_sessview_filters_and_odd_callsigns(self):
+        records = [
+            activity(1, DAY),
+            activity(3, DAY + 1, session=1, call=b"a,\"b\n", ssid=0),
+            activity(3, DAY + 2, session=2, call=b"\x01\xe9X", ssid=0),
+            activity(16, DAY + 3, session=1),
+            activity(16, DAY + 4, session=2),
+        ]
+        log, _ = with_offsets(records)
+        path = self.file("odd.log", log)
+        objects = self.both_formats(SESSVIEW, path)
+        self.assertEqual(["", "a,\"b\n", "\x01\xe9X", "a,\"b\n", "\x01\xe9X"],
+                         [obj["callsign"] or "" for obj in objects])
+        status, out, _ = run(SESSVIEW, "--json", "--call", b"\x01\xe9x", path)
+        self.assertEqual(0, status)
+        self.assertIn("\\u0001\\u00e9X", out.decode())
+        self.assertEqual([3, 16], [obj["type"] for obj in json_lines(out)])
+        for option in (["--server"], ["--call=admin"]):
+            status, out, _ = run(SESSVIEW, "--json", *option, path)
+            self.assertEqual([1], [obj["type"] for obj in json_lines(out)])
+
+    # --- the text report and many files ---
+
+    def test_text_through_options_is_the_positional_report(self):
+        cases = [
+            (CASTVIEW, "broadcast-sample.log", ["-b"], ["--view=bytes"]),
+            (CASTVIEW, "broadcast-sample.log", [], []),
+            (CASTVIEW, "broadcast-sample.log", ["-d"], ["--text", "--view", "directories"]),
+            (CASTVIEW, "broadcast-sample.log", ["-x"], ["--view=none"]),
+            (SESSVIEW, "activity-sample.log", [], []),
+            (SESSVIEW, "activity-sample.log", ["KB6ABC"], ["--call=KB6ABC"]),
+            (SESSVIEW, "activity-sample.log", ["ADMIN"], ["--server"]),
+            (WASHVIEW, "seu-sample.log", [], []),
+        ]
+        for program, sample, positional, options in cases:
+            with self.subTest(program=program, options=options):
+                path = os.path.join(SAMPLES, sample)
+                expected = run(program, path, *positional)
+                self.assertEqual(expected, run(program, "--text", *options, path))
+                with open(path, "rb") as log:
+                    self.assertEqual(expected, run(program, "-", *options, stdin=log.read()))
+
+    def test_several_files_in_one_run(self):
+        path = os.path.join(SAMPLES, "seu-sample.log")
+        one = run(WASHVIEW, path)[1]
+        status, out, err = run(WASHVIEW, "--text", path, "-", stdin=open(path, "rb").read())
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(b"==> " + path.encode() + b" <==\n\n" + one + b"==> - <==\n\n" + one, out)
+        objects = json_lines(run(WASHVIEW, "--json", path, path)[1])
+        self.assertEqual([1, 1], [obj["record"] for obj in objects if obj["offset"] == 0])
+        status, out, _ = run(WASHVIEW, "--csv", path, path)
+        self.assertEqual(1, out.count(b"file,record,offset"))
+
+    # --- failures ---
+
+    def test_errors_name_their_file_and_reason(self):
+        seu_record = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+        good_seu = self.file("good.seu", seu_record)
+        cut_seu = self.file("cut.seu", seu_record + seu_record[:5])
+        good_act = self.file("good.act", activity(1, DAY)[0])
+        damaged_act = self.file("damaged.act", activity(1, DAY)[0] + b"\x01\x29" + bytes(39))
+        cut_act = self.file("cut.act", activity(1, DAY)[0] + activity(2, DAY)[0][:4])
+        bl_record = bl(DAY)[0]
+        damaged_bl = self.file("damaged.bl", bl_header(3) + bl_record + b"\x03\x00" + bytes(4))
+        cut_bl = self.file("cut.bl", bl_header(3) + bl_record + bl_record[:30])
+        missing = os.path.join(self.dir.name, "missing.log")
+        directory = self.dir.name
+        cases = [
+            (WASHVIEW, ["--", missing], 2, "washview: %s: No such file or directory\n" % missing),
+            (SESSVIEW, ["--json", directory], 2, "sessview: %s: Is a directory\n" % directory),
+            (CASTVIEW, ["--", "/proc/self/mem"], 2,
+             "castview: /proc/self/mem: Input/output error\n"),
+            (WASHVIEW, ["--text", cut_seu], 1, "washview: %s: record cut short at byte 19\n" % cut_seu),
+            (SESSVIEW, ["--csv", damaged_act], 1,
+             "sessview: %s: damaged record at byte 6 (length 41)\n" % damaged_act),
+            (SESSVIEW, ["--", cut_act], 1, "sessview: %s: record cut short at byte 6\n" % cut_act),
+            (CASTVIEW, ["--view=bytes", damaged_bl], 1,
+             "castview: %s: damaged record at byte 90 (length 3)\n" % damaged_bl),
+            (CASTVIEW, ["--json", cut_bl], 1,
+             "castview: %s: record cut short at byte 90\n" % cut_bl),
+            (WASHVIEW, ["--bogus"], 2,
+             "washview: unrecognized option '--bogus'\nTry 'washview --help' for more "
+             "information.\n"),
+            (CASTVIEW, ["--view=sideways", good_seu], 2,
+             "castview: unknown view 'sideways'\nTry 'castview --help' for more information.\n"),
+            (SESSVIEW, ["--call"], 2,
+             "sessview: option '--call' needs a value\nTry 'sessview --help' for more "
+             "information.\n"),
+            (SESSVIEW, ["--json", "--csv", good_act], 2,
+             "sessview: --json and --csv can't be given together\nTry 'sessview --help' for "
+             "more information.\n"),
+            (WASHVIEW, ["--json", good_seu, missing, cut_seu], 2,
+             "washview: %s: No such file or directory\n"
+             "washview: %s: record cut short at byte 19\n" % (missing, cut_seu)),
+            (SESSVIEW, ["--json", damaged_act, good_act], 1,
+             "sessview: %s: damaged record at byte 6 (length 41)\n" % damaged_act),
+        ]
+        for program, args, status, message in cases:
+            with self.subTest(program=program, args=args):
+                got_status, out, err = run(program, *args)
+                self.assertEqual((status, message), (got_status, err))
+        # The whole records before the damage are written; the next file is still read.
+        status, out, _ = run(SESSVIEW, "--json", damaged_act, good_act)
+        self.assertEqual([damaged_act, good_act], [obj["file"] for obj in json_lines(out)])
+
+    def test_export_that_cannot_be_written(self):
+        good = self.file("good.bl", bl_header(3) + bl(DAY)[0])
+        status, _, err = run(CASTVIEW, "--view=none", "--export=" + self.dir.name, good)
+        self.assertEqual((2, "castview: %s: Is a directory\n" % self.dir.name), (status, err))
+
+    def test_write_error_on_standard_output(self):
+        with open("/dev/full", "wb") as full:
+            for program, sample in ((CASTVIEW, "broadcast-sample.log"),
+                                    (SESSVIEW, "activity-sample.log"),
+                                    (WASHVIEW, "seu-sample.log")):
+                done = subprocess.run([program, "--json", os.path.join(SAMPLES, sample)],
+                                      stdout=full, stderr=subprocess.PIPE)
+                name = os.path.basename(program)
+                self.assertEqual((2, "%s: write error on standard output\n" % name),
+                                 (done.returncode, done.stderr.decode()))
+
+    def test_help_lists_both_command_lines_and_every_option(self):
+        options = {
+            CASTVIEW: ["--view=VIEW", "--export=CSVFILE"],
+            SESSVIEW: ["--call=CALLSIGN", "--server"],
+            WASHVIEW: [],
+        }
+        for program, own in options.items():
+            with self.subTest(program=program):
+                status, out, err = run(program, "--help")
+                self.assertEqual((0, ""), (status, err))
+                text = out.decode()
+                name = os.path.basename(program)
+                self.assertIn("usage: %s " % name, text)
+                self.assertIn("   or: %s [OPTION]... [FILE]...\n" % name, text)
+                for option in own + ["--text", "--json", "--csv", "--help", "--version"]:
+                    self.assertIn("  " + option + " ", text)
+
+
+if __name__ == "__main__":
+    unittest.main()
