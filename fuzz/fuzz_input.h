@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz input as a log file: each run of a program reads it from a file, as it reads a log.
 #pragma once
 

@@ -1,4 +1,6 @@
-// Any bytes as an activity log, whole and under the two kinds of filter.
+// SPDX-License-Identifier: MIT
+// Any bytes as an activity log: whole, under the two kinds of filter, and as JSON and CSV
+// records.
 #include "fuzz_input.h"
 #include "sessview.h"
 
@@ -9,6 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* callsign : {"ADMIN", "kb6abc", "W1AWXYZ"}) {
         const char* filtered[] = {log, callsign};
         run_discarding_output<sessview_state, sessview_run>("sessview", filtered);
+    }
+    for (const char* format : {"--json", "--csv"}) {
+        const char* words[] = {format, log, log};
+        run_discarding_output<sessview_state, sessview_run>("sessview", words);
     }
     return 0;
 }
