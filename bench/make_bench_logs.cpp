@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_bench_logs RECORDS DIRECTORY: writes large synthetic logs of each kind, RECORDS records
 // each, as DIRECTORY/seu.log, DIRECTORY/broadcast.log and DIRECTORY/activity.log. The mix of
 // record types and lengths follows a busy file server; the numbers come from a fixed seed, so

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "log_records.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "log_time.h"
@@ -18,6 +21,67 @@ std::uint8_t natural_length(std::uint8_t type) {
 }
 
 }  // namespace
+
+const activity_layout activity_layouts[] = {
+    {"STARTUP", act_startup, false, {}},
+    {"SHUTDOWN", act_shutdown, false, {}},
+    {"LOGIN", act_login, true, {{"session", 6, 2}}},
+    {"LOGOUT",
+     act_logout,
+     false,
+     {{"session", 6, 2}, {"reason", 9, 2}, {"download_left", 13, 4}, {"upload_left", 17, 4}}},
+    {"BLOWOFF", act_blowoff, false, {{"session", 6, 2}, {"reason", 9, 2}}},
+    {"REFUSED", act_refused, false, {}},
+    {"BCST_ON",
+     act_bcst_on,
+     true,
+     {{"file", 16, 4}, {"duration", 20, 4}, {"error", 24, 4}, {"length", 28, 4}}},
+    {"BCST_OFF", act_bcst_off, true, {{"file", 16, 4}, {"error", 24, 4}}},
+    {"FREE_DISK", act_free_disk, false, {{"blocks", 9, 4}, {"dirs", 13, 4}}},
+    {"DELETE", act_delete, true, {{"file", 16, 4}}},
+    {"DOWNLOAD",
+     act_download,
+     false,
+     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"selected", 21, 4}}},
+    {"UPLOAD",
+     act_upload,
+     false,
+     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"length", 21, 4}}},
+    {"SHUT", act_shut, true, {}},
+    {"OPEN", act_open, true, {}},
+    {"DIR", act_dir, false, {{"session", 6, 2}, {"file", 9, 4}, {"error", 13, 4}}},
+    {"SELECT", act_select, false, {{"session", 6, 2}}},
+    {"ADEL_OK", act_adel_ok, false, {{"file", 9, 4}, {"expiry", 21, 4}}},
+    {"ADEL_FAIL", act_adel_fail, false, {}},
+    {"DL_DONE", act_dl_done, false, {{"session", 6, 2}, {"bytes", 9, 4}, {"ack", 13, 1}}},
+    {"UL_DONE",
+     act_ul_done,
+     false,
+     {{"session", 6, 2}, {"started", 9, 4}, {"nak", 13, 4}, {"bytes", 17, 4}}},
+    {"DIR_DONE", act_dir_done, false, {{"session", 6, 2}, {"bytes", 9, 4}}},
+    {"SEL_DONE",
+     act_sel_done,
+     false,
+     {{"session", 6, 2}, {"length", 9, 4}, {"since", 13, 4}, {"selected", 21, 4}}},
+};
+
+const activity_layout* find_activity_layout(const char* name) {
+    for (const activity_layout& layout : activity_layouts) {
+        if (std::strcmp(layout.name, name) == 0) {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
+const activity_field* find_activity_field(const activity_layout& layout, const char* name) {
+    for (const activity_field& field : layout.fields) {
+        if (field.name != nullptr && std::strcmp(field.name, name) == 0) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
 
 void put_u8(std::string& bytes, std::uint8_t value) {
     bytes.push_back(static_cast<char>(value));
@@ -78,15 +142,37 @@ bl_record::bl_record(std::uint32_t time, int version)
                            : 80,
             '\0') {}
 
-bl_record& bl_record::counter_at(std::size_t offset, std::uint32_t value) {
-    body_.resize(std::max(body_.size(), offset + 4), '\0');
-    set_u32(body_, offset, value);
-    return *this;
+const bl_counter_field bl_counters[20] = {
+    {"fill_cmds", 0, 4},        {"start_cmds", 4, 4},         {"end_cmds", 8, 4},
+    {"no_replies_a", 12, 4},    {"no_replies_b", 16, 4},      {"no_replies_c", 20, 4},
+    {"bytes_requested", 24, 4}, {"bytes_overwritten", 28, 4}, {"bytes_too_old", 32, 4},
+    {"bytes_pfh_error", 36, 4}, {"bytes_fopen_error", 40, 4}, {"bytes_ended", 44, 4},
+    {"bytes_sent", 48, 4},      {"dir_requests", 56, 4},      {"dir_bytes_sent", 60, 4},
+    {"dir_ticks", 64, 4},       {"file_ticks", 68, 4},        {"stations_heard", 72, 2},
+    {"bytes_eof", 74, 4},       {"long_cmds", 78, 2},
+};
+
+const bl_counter_field* find_bl_counter(const char* name) {
+    for (const bl_counter_field& counter : bl_counters) {
+        if (std::strcmp(counter.name, name) == 0) {
+            return &counter;
+        }
+    }
+    return nullptr;
 }
 
-bl_record& bl_record::short_counter_at(std::size_t offset, std::uint16_t value) {
-    body_.resize(std::max(body_.size(), offset + 2), '\0');
-    set_u16(body_, offset, value);
+bl_record& bl_record::counter(const char* name, std::uint32_t value) {
+    const bl_counter_field* field = find_bl_counter(name);
+    if (field == nullptr) {
+        std::fprintf(stderr, "bl_record: no counter %s\n", name);
+        std::abort();
+    }
+    body_.resize(std::max(body_.size(), field->offset + field->width), '\0');
+    if (field->width == 2) {
+        set_u16(body_, field->offset, static_cast<std::uint16_t>(value));
+    } else {
+        set_u32(body_, field->offset, value);
+    }
     return *this;
 }
 
@@ -137,6 +223,28 @@ activity_record& activity_record::u16(std::size_t offset, std::uint16_t value) {
 activity_record& activity_record::u32(std::size_t offset, std::uint32_t value) {
     set_u32(bytes_, offset, value);
     return *this;
+}
+
+activity_record& activity_record::field(const char* name, std::uint32_t value) {
+    const std::uint8_t type = static_cast<std::uint8_t>(bytes_[0]);
+    const activity_field* field = nullptr;
+    for (const activity_layout& layout : activity_layouts) {
+        if (layout.type == type) {
+            field = find_activity_field(layout, name);
+        }
+    }
+    if (field == nullptr) {
+        std::fprintf(stderr, "activity_record: type %u has no field %s\n", type, name);
+        std::abort();
+    }
+    switch (field->width) {
+        case 1:
+            return u8(field->offset, static_cast<std::uint8_t>(value));
+        case 2:
+            return u16(field->offset, static_cast<std::uint16_t>(value));
+        default:
+            return u32(field->offset, value);
+    }
 }
 
 activity_record& activity_record::length(std::uint8_t value) {

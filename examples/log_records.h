@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoders of the three log formats: the bytes of SEU records, broadcast log headers and BL
 // counter records, and activity records. The sample generator, the tests and the benchmark build
 // their logs with them.
@@ -27,41 +28,53 @@ std::string seu_record(std::uint32_t time, std::uint16_t cluster, std::uint16_t 
 // The version header of a broadcast log: the marker 2 and the version word.
 std::string bl_header(std::uint16_t version);
 
+// The counters of a BL record body: name, body offset and width in bytes.
+struct bl_counter_field {
+    const char* name;
+    std::size_t offset;
+    int width;
+};
+extern const bl_counter_field bl_counters[20];
+const bl_counter_field* find_bl_counter(const char* name);
+
 // A BL counter record with named counters; the body is as long as the record's log version
 // gives (64, 74 or 80 bytes), or any length, for damaged and later-format records.
 class bl_record {
   public:
     explicit bl_record(std::uint32_t time, int version = 3);
 
-    bl_record& fill_cmds(std::uint32_t value) { return counter_at(0, value); }
-    bl_record& start_cmds(std::uint32_t value) { return counter_at(4, value); }
-    bl_record& end_cmds(std::uint32_t value) { return counter_at(8, value); }
-    bl_record& no_replies_a(std::uint32_t value) { return counter_at(12, value); }
-    bl_record& no_replies_b(std::uint32_t value) { return counter_at(16, value); }
-    bl_record& no_replies_c(std::uint32_t value) { return counter_at(20, value); }
-    bl_record& bytes_requested(std::uint32_t value) { return counter_at(24, value); }
-    bl_record& bytes_overwritten(std::uint32_t value) { return counter_at(28, value); }
-    bl_record& bytes_too_old(std::uint32_t value) { return counter_at(32, value); }
-    bl_record& bytes_pfh_error(std::uint32_t value) { return counter_at(36, value); }
-    bl_record& bytes_fopen_error(std::uint32_t value) { return counter_at(40, value); }
-    bl_record& bytes_ended(std::uint32_t value) { return counter_at(44, value); }
-    bl_record& bytes_sent(std::uint32_t value) { return counter_at(48, value); }
-    bl_record& dir_requests(std::uint32_t value) { return counter_at(56, value); }
-    bl_record& dir_bytes_sent(std::uint32_t value) { return counter_at(60, value); }
-    bl_record& dir_ticks(std::uint32_t value) { return counter_at(64, value); }
-    bl_record& file_ticks(std::uint32_t value) { return counter_at(68, value); }
-    bl_record& stations_heard(std::uint16_t value) { return short_counter_at(72, value); }
-    bl_record& bytes_eof(std::uint32_t value) { return counter_at(74, value); }
-    bl_record& long_cmds(std::uint16_t value) { return short_counter_at(78, value); }
+    bl_record& fill_cmds(std::uint32_t value) { return counter("fill_cmds", value); }
+    bl_record& start_cmds(std::uint32_t value) { return counter("start_cmds", value); }
+    bl_record& end_cmds(std::uint32_t value) { return counter("end_cmds", value); }
+    bl_record& no_replies_a(std::uint32_t value) { return counter("no_replies_a", value); }
+    bl_record& no_replies_b(std::uint32_t value) { return counter("no_replies_b", value); }
+    bl_record& no_replies_c(std::uint32_t value) { return counter("no_replies_c", value); }
+    bl_record& bytes_requested(std::uint32_t value) { return counter("bytes_requested", value); }
+    bl_record& bytes_overwritten(std::uint32_t value) {
+        return counter("bytes_overwritten", value);
+    }
+    bl_record& bytes_too_old(std::uint32_t value) { return counter("bytes_too_old", value); }
+    bl_record& bytes_pfh_error(std::uint32_t value) { return counter("bytes_pfh_error", value); }
+    bl_record& bytes_fopen_error(std::uint32_t value) {
+        return counter("bytes_fopen_error", value);
+    }
+    bl_record& bytes_ended(std::uint32_t value) { return counter("bytes_ended", value); }
+    bl_record& bytes_sent(std::uint32_t value) { return counter("bytes_sent", value); }
+    bl_record& dir_requests(std::uint32_t value) { return counter("dir_requests", value); }
+    bl_record& dir_bytes_sent(std::uint32_t value) { return counter("dir_bytes_sent", value); }
+    bl_record& dir_ticks(std::uint32_t value) { return counter("dir_ticks", value); }
+    bl_record& file_ticks(std::uint32_t value) { return counter("file_ticks", value); }
+    bl_record& stations_heard(std::uint16_t value) { return counter("stations_heard", value); }
+    bl_record& bytes_eof(std::uint32_t value) { return counter("bytes_eof", value); }
+    bl_record& long_cmds(std::uint16_t value) { return counter("long_cmds", value); }
 
     // Cuts the body to (or pads it with zeros up to) a length; the length word follows.
     bl_record& body_length(std::size_t length);
     // A length word that does not match the body, as in a damaged log.
     bl_record& length_word(std::uint16_t value);
 
-    // A counter by its body offset, for tools that take field names from text.
-    bl_record& counter_at(std::size_t offset, std::uint32_t value);
-    bl_record& short_counter_at(std::size_t offset, std::uint16_t value);
+    // A counter by its name in bl_counters; unknown names abort.
+    bl_record& counter(const char* name, std::uint32_t value);
 
     operator std::string() const;
 
@@ -98,7 +111,27 @@ enum activity_type : std::uint8_t {
     act_sel_done = 22,
 };
 
-// An activity record: type, length and time, then fields set by offset or by name. Its length
+// The fields of each activity type behind its common front, by the names that the sample
+// descriptions and the tests use. This is the fixtures' own statement of the layout, kept
+// apart from the programs' tables so that the tests check those independently.
+struct activity_field {
+    const char* name;
+    std::size_t offset;
+    int width;  // in bytes
+};
+
+struct activity_layout {
+    const char* name;  // the activity name with '_' for blanks, as BCST_ON
+    activity_type type;
+    bool has_station;  // the callsign, SSID and rx are the record's own
+    activity_field fields[5];
+};
+
+extern const activity_layout activity_layouts[22];
+const activity_layout* find_activity_layout(const char* name);
+const activity_field* find_activity_field(const activity_layout& layout, const char* name);
+
+// An activity record: type, length and time, then fields set by name or by offset. Its length
 // is the one its type's layout needs unless set otherwise.
 class activity_record {
   public:
@@ -106,6 +139,8 @@ class activity_record {
 
     activity_record& session(std::uint16_t session_no) { return u16(6, session_no); }
     activity_record& station(const char* callsign, std::uint8_t ssid = 0, std::uint8_t rx = 0);
+    // A field of the record's type by its name in activity_layouts.
+    activity_record& field(const char* name, std::uint32_t value);
     activity_record& u8(std::size_t offset, std::uint8_t value);
     activity_record& u16(std::size_t offset, std::uint16_t value);
     activity_record& u32(std::size_t offset, std::uint32_t value);

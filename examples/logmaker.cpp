@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // logmaker: turns a readable description of a log into the binary log.
 //
 //   logmaker seu|broadcast|activity DESCRIPTION OUTPUT
@@ -89,74 +90,6 @@ std::string seu_line(char** words, int count, const char* description, int line)
                       static_cast<std::uint16_t>(type), file, static_cast<std::uint16_t>(function));
 }
 
-// A field of a record: its name in a description, its offset and its width in bytes.
-struct field {
-    const char* name;
-    std::size_t offset;
-    int width;
-};
-
-constexpr field bl_fields[] = {
-    {"fill_cmds", 0, 4},        {"start_cmds", 4, 4},         {"end_cmds", 8, 4},
-    {"no_replies_a", 12, 4},    {"no_replies_b", 16, 4},      {"no_replies_c", 20, 4},
-    {"bytes_requested", 24, 4}, {"bytes_overwritten", 28, 4}, {"bytes_too_old", 32, 4},
-    {"bytes_pfh_error", 36, 4}, {"bytes_fopen_error", 40, 4}, {"bytes_ended", 44, 4},
-    {"bytes_sent", 48, 4},      {"dir_requests", 56, 4},      {"dir_bytes_sent", 60, 4},
-    {"dir_ticks", 64, 4},       {"file_ticks", 68, 4},        {"stations_heard", 72, 2},
-    {"bytes_eof", 74, 4},       {"long_cmds", 78, 2},
-};
-
-// The fields of each activity type behind its common front, by name.
-struct activity_layout {
-    const char* name;
-    activity_type type;
-    bool has_station;
-    field fields[5];
-};
-
-constexpr activity_layout activity_layouts[] = {
-    {"STARTUP", act_startup, false, {}},
-    {"SHUTDOWN", act_shutdown, false, {}},
-    {"LOGIN", act_login, true, {{"session", 6, 2}}},
-    {"LOGOUT",
-     act_logout,
-     false,
-     {{"session", 6, 2}, {"reason", 9, 2}, {"download_left", 13, 4}, {"upload_left", 17, 4}}},
-    {"BLOWOFF", act_blowoff, false, {{"session", 6, 2}, {"reason", 9, 2}}},
-    {"REFUSED", act_refused, false, {}},
-    {"BCST_ON",
-     act_bcst_on,
-     true,
-     {{"file", 16, 4}, {"duration", 20, 4}, {"error", 24, 4}, {"length", 28, 4}}},
-    {"BCST_OFF", act_bcst_off, true, {{"file", 16, 4}, {"error", 24, 4}}},
-    {"FREE_DISK", act_free_disk, false, {{"blocks", 9, 4}, {"dirs", 13, 4}}},
-    {"DELETE", act_delete, true, {{"file", 16, 4}}},
-    {"DOWNLOAD",
-     act_download,
-     false,
-     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"selected", 21, 4}}},
-    {"UPLOAD",
-     act_upload,
-     false,
-     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"length", 21, 4}}},
-    {"SHUT", act_shut, true, {}},
-    {"OPEN", act_open, true, {}},
-    {"DIR", act_dir, false, {{"session", 6, 2}, {"file", 9, 4}, {"error", 13, 4}}},
-    {"SELECT", act_select, false, {{"session", 6, 2}}},
-    {"ADEL_OK", act_adel_ok, false, {{"file", 9, 4}, {"expiry", 21, 4}}},
-    {"ADEL_FAIL", act_adel_fail, false, {}},
-    {"DL_DONE", act_dl_done, false, {{"session", 6, 2}, {"bytes", 9, 4}, {"ack", 13, 1}}},
-    {"UL_DONE",
-     act_ul_done,
-     false,
-     {{"session", 6, 2}, {"started", 9, 4}, {"nak", 13, 4}, {"bytes", 17, 4}}},
-    {"DIR_DONE", act_dir_done, false, {{"session", 6, 2}, {"bytes", 9, 4}}},
-    {"SEL_DONE",
-     act_sel_done,
-     false,
-     {{"session", 6, 2}, {"length", 9, 4}, {"since", 13, 4}, {"selected", 21, 4}}},
-};
-
 // Splits "name=value"; false when the word has no '='.
 bool split_assignment(char* word, char*& value) {
     char* equals = std::strchr(word, '=');
@@ -176,27 +109,16 @@ std::string broadcast_line(char** words, int count, int version, const char* des
         fail(description, line, "a record starts with its date and time");
     }
     bl_record record(time, version);
-    std::string body;
     for (int i = 2; i < count; ++i) {
         char* value_text;
         std::uint32_t value;
         if (!split_assignment(words[i], value_text) || !parse_value(value_text, value)) {
             fail(description, line, "expected name=value");
         }
-        const field* found = nullptr;
-        for (const field& candidate : bl_fields) {
-            if (std::strcmp(candidate.name, words[i]) == 0) {
-                found = &candidate;
-            }
-        }
-        if (found == nullptr) {
+        if (find_bl_counter(words[i]) == nullptr) {
             fail(description, line, "no such counter");
         }
-        if (found->width == 2) {
-            record.short_counter_at(found->offset, static_cast<std::uint16_t>(value));
-        } else {
-            record.counter_at(found->offset, value);
-        }
+        record.counter(words[i], value);
     }
     return record;
 }
@@ -207,12 +129,7 @@ std::string activity_line(char** words, int count, const char* description, int 
     if (count < 3 || !parse_time(stamp.c_str(), time)) {
         fail(description, line, "expected: date time NAME ...");
     }
-    const activity_layout* layout = nullptr;
-    for (const activity_layout& candidate : activity_layouts) {
-        if (std::strcmp(candidate.name, words[2]) == 0) {
-            layout = &candidate;
-        }
-    }
+    const activity_layout* layout = find_activity_layout(words[2]);
     if (layout == nullptr) {
         fail(description, line, "no such activity");
     }
@@ -240,22 +157,10 @@ std::string activity_line(char** words, int count, const char* description, int 
             record.u8(8, static_cast<std::uint8_t>(value));
             continue;
         }
-        const field* found = nullptr;
-        for (const field& candidate : layout->fields) {
-            if (candidate.name != nullptr && std::strcmp(candidate.name, words[next]) == 0) {
-                found = &candidate;
-            }
-        }
-        if (found == nullptr) {
+        if (find_activity_field(*layout, words[next]) == nullptr) {
             fail(description, line, "no such field for this activity");
         }
-        if (found->width == 1) {
-            record.u8(found->offset, static_cast<std::uint8_t>(value));
-        } else if (found->width == 2) {
-            record.u16(found->offset, static_cast<std::uint16_t>(value));
-        } else {
-            record.u32(found->offset, value);
-        }
+        record.field(words[next], value);
     }
     return record;
 }

@@ -441,6 +441,8 @@ TEST_F(Castview, CommandLine) {
         {{"--version"}, "castview " PACSAT_LOGTOOLS_VERSION "\n", "", 0},
         {{missing, "-b", csv()}, "", "castview - Error: input file does not exist.\n", 2},
         {{dir.path(), "-b", csv()}, "", "castview - Error: input file does not exist.\n", 2},
+        // /proc/self/mem opens but fails its first read at offset 0 (unmapped) with EIO: a read
+        // fault that is not the end of the file, with no special file system needed.
         {{"/proc/self/mem", "-b", csv()}, "", "castview - Error: cannot read input file.\n", 2},
     };
     for (const command_case& c : cases) {

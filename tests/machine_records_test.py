@@ -435,6 +435,7 @@ class Records(unittest.TestCase):
         cases = [
             (WASHVIEW, ["--", missing], 2, "washview: %s: No such file or directory\n" % missing),
             (SESSVIEW, ["--json", directory], 2, "sessview: %s: Is a directory\n" % directory),
+            # /proc/self/mem opens, then fails its first read (offset 0 is unmapped) with EIO.
             (CASTVIEW, ["--", "/proc/self/mem"], 2,
              "castview: /proc/self/mem: Input/output error\n"),
             (WASHVIEW, ["--text", cut_seu], 1, "washview: %s: record cut short at byte 19\n" % cut_seu),

@@ -72,20 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "06:00:00  LOGIN      KB6ABC-12  0  065535\n"},
         event_case{"login with a three-digit SSID", login(morning, "G3", 200, 1, 255),
                    "06:00:00  LOGIN          G3-200  255  000001\n"},
-        event_case{"logout", log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 4)}),
+        event_case{"logout",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7).field("reason", 4)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  LOGOUT       W1AW-1      000007 user disconnect  \n"},
         event_case{
             "logout with an unfinished upload",
-            log_of({w1aw, session_event(act_logout, morning + 1, 7).u16(9, 5).u32(17, 2048)}),
+            log_of({w1aw, session_event(act_logout, morning + 1, 7)
+                              .field("reason", 5)
+                              .field("upload_left", 2048)}),
             "06:00:00  LOGIN        W1AW-1   3  000007\n"
             "06:00:01  LOGOUT       W1AW-1      000007 FTL0 timeout  \n                            "
             "              Incomplete U/L @ 2048 bytes\n"},
         event_case{"logout with an unfinished download and upload",
                    log_of({w1aw, session_event(act_logout, morning + 1, 7)
-                                     .u16(9, 7)
-                                     .u32(13, 4000000000)
-                                     .u32(17, 2048)}),
+                                     .field("reason", 7)
+                                     .field("download_left", 4000000000)
+                                     .field("upload_left", 2048)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  LOGOUT       W1AW-1      000007 quit  \n                             "
                    "             Incomplete D/L @ 4000000000 bytes\n                               "
@@ -94,59 +97,65 @@ INSTANTIATE_TEST_SUITE_P(
         event_case{"broadcast on",
                    activity_record(act_bcst_on, morning)
                        .station("W1AW", 1, 3)
-                       .u32(16, 0x2a7)
-                       .u32(20, 120)
-                       .u32(28, 4096),
+                       .field("file", 0x2a7)
+                       .field("duration", 120)
+                       .field("length", 4096),
                    "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n"},
         event_case{"broadcast on with an error and a negative length",
                    activity_record(act_bcst_on, morning)
                        .station("W1AW", 1, 3)
-                       .u32(16, 0x2a7)
-                       .u32(20, 120)
-                       .u32(24, 13)
-                       .u32(28, 0xFFFFFFFF),
+                       .field("file", 0x2a7)
+                       .field("duration", 120)
+                       .field("error", 13)
+                       .field("length", 0xFFFFFFFF),
                    "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:-1 e:PACSAT file "
                    "system full\n"},
-        event_case{"broadcast off",
-                   activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).u32(16, 0x2a7),
-                   "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  \n"},
+        event_case{
+            "broadcast off",
+            activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).field("file", 0x2a7),
+            "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  \n"},
         event_case{"broadcast off with an error",
                    activity_record(act_bcst_off, morning)
                        .station("N0CALL", 0, 1)
-                       .u32(16, 0x2a7)
-                       .u32(24, 4),
+                       .field("file", 0x2a7)
+                       .field("error", 4),
                    "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  e:No such file\n"},
-        event_case{"free disk", activity_record(act_free_disk, morning).u32(9, 1000).u32(13, 5),
+        event_case{"free disk",
+                   activity_record(act_free_disk, morning).field("blocks", 1000).field("dirs", 5),
                    "06:00:00  FREE DISK                       1008000 bytes \\ 5 dirs\n"},
         event_case{"free disk beyond 31 bits",
-                   activity_record(act_free_disk, morning).u32(9, 3000000).u32(13, 0xFFFFFFFF),
+                   activity_record(act_free_disk, morning)
+                       .field("blocks", 3000000)
+                       .field("dirs", 0xFFFFFFFF),
                    "06:00:00  FREE DISK                       -1270967296 bytes \\ -1 dirs\n"},
         event_case{"delete",
-                   activity_record(act_delete, morning).station("W1AW", 1, 3).u32(16, 0x2b1),
+                   activity_record(act_delete, morning).station("W1AW", 1, 3).field("file", 0x2b1),
                    "06:00:00  DELETE       W1AW-1   3         f#2b1\n"},
-        event_case{
-            "download of a selected file",
-            log_of({w1aw, session_event(act_download, morning + 1, 7).u32(9, 0x2a7).u32(21, 1)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 (selected)\n"},
+        event_case{"download of a selected file",
+                   log_of({w1aw, session_event(act_download, morning + 1, 7)
+                                     .field("file", 0x2a7)
+                                     .field("selected", 1)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 (selected)\n"},
         event_case{"download with an error",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .u32(9, 0x2a7)
-                                     .u32(13, 512)
-                                     .u32(17, 11)}),
+                                     .field("file", 0x2a7)
+                                     .field("offset", 512)
+                                     .field("error", 11)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:512 e:File partial.\n"},
-        event_case{
-            "upload",
-            log_of({w1aw, session_event(act_upload, morning + 1, 7).u32(9, 0).u32(21, 4000)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  UPLOAD       W1AW-1             f#0 off:0 l#4000 \n"},
+        event_case{"upload",
+                   log_of({w1aw, session_event(act_upload, morning + 1, 7)
+                                     .field("file", 0)
+                                     .field("length", 4000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  UPLOAD       W1AW-1             f#0 off:0 l#4000 \n"},
         event_case{"upload with an error",
                    log_of({w1aw, session_event(act_upload, morning + 1, 7)
-                                     .u32(9, 0x2c0)
-                                     .u32(13, 1024)
-                                     .u32(17, 16)
-                                     .u32(21, 4000)}),
+                                     .field("file", 0x2c0)
+                                     .field("offset", 1024)
+                                     .field("error", 16)
+                                     .field("length", 4000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UPLOAD       W1AW-1             f#2c0 off:1024 l#4000 e:body "
                    "checksum failure\n"},
@@ -154,144 +163,157 @@ INSTANTIATE_TEST_SUITE_P(
                    "06:00:00  SHUT         W1AW-1   3 \n"},
         event_case{"open", activity_record(act_open, morning).station("W1AW", 1, 3),
                    "06:00:00  OPEN         W1AW-1   3 \n"},
-        event_case{"dir from selection",
-                   log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x0).u32(13, 0x4)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  DIR          W1AW-1             from selection.\n"},
         event_case{
-            "dir from selection, all ones",
-            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffffffff).u32(13, 0x4)}),
+            "dir from selection",
+            log_of({w1aw,
+                    session_event(act_dir, morning + 1, 7).field("file", 0x0).field("error", 0x4)}),
             "06:00:00  LOGIN        W1AW-1   3  000007\n"
             "06:00:01  DIR          W1AW-1             from selection.\n"},
-        event_case{
-            "dir file 0000ffff",
-            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0xffff).u32(13, 0x0)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DIR          W1AW-1             f#ffff  \n"},
-        event_case{
-            "dir error 0001ffff",
-            log_of({w1aw,
-                    session_event(act_dir, morning + 1, 7).u32(9, 0xffff0000).u32(13, 0x1ffff)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DIR          W1AW-1             f#ffff0000  Can't add\n"},
-        event_case{
-            "dir error 00010000",
-            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x10000)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DIR          W1AW-1             f#2a7  \n"},
-        event_case{
-            "dir error 17",
-            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x11)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DIR          W1AW-1             f#2a7  \n"},
-        event_case{
-            "dir error 9",
-            log_of({w1aw, session_event(act_dir, morning + 1, 7).u32(9, 0x2a7).u32(13, 0x9)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DIR          W1AW-1             f#2a7  e:File locked\n"},
+        event_case{"dir from selection, all ones",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file", 0xffffffff)
+                                     .field("error", 0x4)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             from selection.\n"},
+        event_case{"dir file 0000ffff",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file", 0xffff)
+                                     .field("error", 0x0)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             f#ffff  \n"},
+        event_case{"dir error 0001ffff",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file", 0xffff0000)
+                                     .field("error", 0x1ffff)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             f#ffff0000  Can't add\n"},
+        event_case{"dir error 00010000",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file", 0x2a7)
+                                     .field("error", 0x10000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             f#2a7  \n"},
+        event_case{"dir error 17",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file", 0x2a7)
+                                     .field("error", 0x11)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             f#2a7  \n"},
+        event_case{"dir error 9",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file", 0x2a7)
+                                     .field("error", 0x9)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             f#2a7  e:File locked\n"},
         event_case{"select", log_of({w1aw, session_event(act_select, morning + 1, 7)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SELECT       W1AW-1     \n"},
         event_case{
             "adel ok",
-            activity_record(act_adel_ok, morning).u32(9, 0x2a7).u32(21, utc_time(1992, 3, 20)),
+            activity_record(act_adel_ok, morning)
+                .field("file", 0x2a7)
+                .field("expiry", utc_time(1992, 3, 20)),
             "06:00:00  ADEL OK            f#2a7 (exp: (29c92b00) Fri Mar 20 00:00:00 1992)\n"},
         event_case{"adel ok with an expiry before 1980",
-                   activity_record(act_adel_ok, morning).u32(9, 0x2a7),
+                   activity_record(act_adel_ok, morning).field("file", 0x2a7),
                    "06:00:00  ADEL OK            f#2a7 (exp: (0) Thu Jan 01 00:00:00 1970)\n"},
         event_case{"adel fail", activity_record(act_adel_fail, morning),
                    "06:00:00  ADEL FAIL  Unknown (18)\n"},
-        event_case{
-            "download done, byte 12",
-            log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 12)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DL DONE      W1AW-1             4096 bytes Ack'd\n"},
-        event_case{
-            "download done, byte 13",
-            log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 13)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
-        event_case{
-            "download done, byte 0",
-            log_of({w1aw, session_event(act_dl_done, morning + 1, 7).u32(9, 4096).u8(13, 0)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
-        event_case{
-            "upload done",
-            log_of({w1aw,
-                    session_event(act_ul_done, morning + 1, 7).u32(9, morning - 74).u32(17, 4000)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum\n"},
+        event_case{"download done, byte 12",
+                   log_of({w1aw, session_event(act_dl_done, morning + 1, 7)
+                                     .field("bytes", 4096)
+                                     .field("ack", 12)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DL DONE      W1AW-1             4096 bytes Ack'd\n"},
+        event_case{"download done, byte 13",
+                   log_of({w1aw, session_event(act_dl_done, morning + 1, 7)
+                                     .field("bytes", 4096)
+                                     .field("ack", 13)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
+        event_case{"download done, byte 0",
+                   log_of({w1aw, session_event(act_dl_done, morning + 1, 7)
+                                     .field("bytes", 4096)
+                                     .field("ack", 0)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
+        event_case{"upload done",
+                   log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
+                                     .field("started", morning - 74)
+                                     .field("bytes", 4000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum\n"},
         event_case{"upload done, not acknowledged",
                    log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
-                                     .u32(9, morning - 74)
-                                     .u32(13, 0x10000)
-                                     .u32(17, 4000)}),
+                                     .field("started", morning - 74)
+                                     .field("nak", 0x10000)
+                                     .field("bytes", 4000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum Nak'd\n"},
         event_case{"upload done started later",
                    log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
-                                     .u32(9, morning + 6)
-                                     .u32(17, 0xFFFFFFFF)}),
+                                     .field("started", morning + 6)
+                                     .field("bytes", 0xFFFFFFFF)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UL DONE      W1AW-1             -1 bytes -5 seconds cksum\n"},
         event_case{"dir done",
-                   log_of({w1aw, session_event(act_dir_done, morning + 1, 7).u32(9, 3000)}),
+                   log_of({w1aw, session_event(act_dir_done, morning + 1, 7).field("bytes", 3000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR DONE     W1AW-1             3000 bytes\n"},
         event_case{"select done, since now",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .u32(9, 17)
-                                     .u32(13, morning + 1)
-                                     .u32(21, 3)}),
+                                     .field("length", 17)
+                                     .field("since", morning + 1)
+                                     .field("selected", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             000/00:00:00 len:17 selected:3\n"},
         event_case{"select done, since a day, an hour, a minute and a second",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .u32(9, 17)
-                                     .u32(13, morning + 1 - 90061)
-                                     .u32(21, 3)}),
+                                     .field("length", 17)
+                                     .field("since", morning + 1 - 90061)
+                                     .field("selected", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             001/01:01:01 len:17 selected:3\n"},
         event_case{"select done, since one second ahead",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .u32(9, 17)
-                                     .u32(13, morning + 2)
-                                     .u32(21, 3)}),
+                                     .field("length", 17)
+                                     .field("since", morning + 2)
+                                     .field("selected", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             future? len:17 selected:3\n"},
         event_case{"select done, since the start mark",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .u32(9, 17)
-                                     .u32(13, 320673601)
-                                     .u32(21, 3)}),
+                                     .field("length", 17)
+                                     .field("since", 320673601)
+                                     .field("selected", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             start len:17 selected:3\n"},
         event_case{"select done, since 1000 days",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .u32(9, 17)
-                                     .u32(13, morning + 1 - 1000 * 86400)
-                                     .u32(21, 3)}),
+                                     .field("length", 17)
+                                     .field("since", morning + 1 - 1000 * 86400)
+                                     .field("selected", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             1000/00:00:00 len:17 selected:3\n"},
         event_case{"select done, since the longest age",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .u32(9, 17)
-                                     .u32(13, morning + 1 - 0x7FFFFFFF)
-                                     .u32(21, 3)}),
+                                     .field("length", 17)
+                                     .field("since", morning + 1 - 0x7FFFFFFF)
+                                     .field("selected", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             24855/03:14:07 len:17 selected:3\n"},
-        event_case{"signed counts of the DONE events",
-                   log_of({w1aw, session_event(act_dir_done, morning + 1, 7).u32(9, 0xFFFFFFFF),
-                           session_event(act_dl_done, morning + 2, 7).u32(9, 0xFFFFFFFF),
-                           session_event(act_sel_done, morning + 3, 7)
-                               .u32(9, 0xFFFFFFFF)
-                               .u32(13, morning + 3)
-                               .u32(21, 0xFFFFFFFF)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  DIR DONE     W1AW-1             -1 bytes\n"
-                   "06:00:02  DL DONE      W1AW-1             -1 bytes Nak'd\n"
-                   "06:00:03  SEL DONE     W1AW-1             000/00:00:00 len:-1 selected:-1\n"},
+        event_case{
+            "signed counts of the DONE events",
+            log_of({w1aw, session_event(act_dir_done, morning + 1, 7).field("bytes", 0xFFFFFFFF),
+                    session_event(act_dl_done, morning + 2, 7).field("bytes", 0xFFFFFFFF),
+                    session_event(act_sel_done, morning + 3, 7)
+                        .field("length", 0xFFFFFFFF)
+                        .field("since", morning + 3)
+                        .field("selected", 0xFFFFFFFF)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR DONE     W1AW-1             -1 bytes\n"
+            "06:00:02  DL DONE      W1AW-1             -1 bytes Nak'd\n"
+            "06:00:03  SEL DONE     W1AW-1             000/00:00:00 len:-1 selected:-1\n"},
         event_case{"type 0", activity_record(0, morning), "06:00:00             Unknown (0)\n"},
         event_case{"type 23", activity_record(23, morning), "06:00:00             Unknown (23)\n"},
         event_case{"type 255", activity_record(255, morning),
@@ -321,13 +343,13 @@ activity_record coded_event(const coded_text_case& c, std::string& line) {
     activity_record event = session_event(c.type, morning + 1, 7);
     const std::string text = c.text;
     if (c.type == act_logout) {
-        event.u16(9, static_cast<std::uint16_t>(c.code));
+        event.field("reason", c.code);
         line = "06:00:01  LOGOUT       W1AW-1      000007 " + text + "  \n";
     } else if (c.type == act_blowoff) {
-        event.u16(9, static_cast<std::uint16_t>(c.code));
+        event.field("reason", c.code);
         line = "06:00:01  BLOWOFF      W1AW-1      " + text + "  \n";
     } else {
-        event.u32(9, 0x2a7).u32(17, c.code);
+        event.field("file", 0x2a7).field("error", c.code);
         line = "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 " + text + "\n";
     }
     return event;
@@ -382,8 +404,8 @@ TEST(Sessview, CodedTexts) {
 }
 
 TEST(Sessview, SelectionSinceTheStartMarkBeforeItsTime) {
-    const run_result result =
-        sessview_on(session_event(act_sel_done, 320673600, 9).u32(9, 1).u32(13, 320673601));
+    const run_result result = sessview_on(
+        session_event(act_sel_done, 320673600, 9).field("length", 1).field("since", 320673601));
     EXPECT_EQ(
         "FTL0 Activity Log for Fri Feb 29 12:00:00 1980\n"
         "\n"
@@ -412,9 +434,9 @@ TEST(Sessview, Framing) {
     const std::string damaged = "File is damaged\nActivity log file is damaged.\n";
     const std::string bcst_on = activity_record(act_bcst_on, morning)
                                     .station("W1AW", 1, 3)
-                                    .u32(16, 0x2a7)
-                                    .u32(20, 120)
-                                    .u32(28, 4096);
+                                    .field("file", 0x2a7)
+                                    .field("duration", 120)
+                                    .field("length", 4096);
     const std::string bcst_on_line =
         "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n";
     const framing_case cases[] = {
@@ -449,7 +471,7 @@ TEST(Sessview, Framing) {
         {"a short record first in the log shows zeros",
          log_of({activity_record(act_bcst_on, morning)
                      .station("W1AW", 1, 3)
-                     .u32(16, 0x2a7)
+                     .field("file", 0x2a7)
                      .length(16)}),
          head + "06:00:00  BCST ON      W1AW-1   3         f#0 dur:0 l:0 \n"},
     };
@@ -502,8 +524,8 @@ TEST(Sessview, CallsignFilter) {
         activity_record(200, morning + 3),
         session_event(act_select, morning + 4, 7),
         session_event(act_select, morning + 5, 40000),
-        activity_record(act_bcst_on, morning + 6).station("KB6ABC", 2, 1).u32(16, 0x2a7),
-        activity_record(act_free_disk, morning + 7).u32(9, 1000).u32(13, 5),
+        activity_record(act_bcst_on, morning + 6).station("KB6ABC", 2, 1).field("file", 0x2a7),
+        activity_record(act_free_disk, morning + 7).field("blocks", 1000).field("dirs", 5),
         activity_record(act_shut, morning + 8).station("ADMIN"),
         activity_record(act_adel_fail, morning + 9),
         activity_record(act_shutdown, morning + 10),
@@ -571,6 +593,8 @@ TEST(Sessview, CommandLine) {
         {{"--version"}, "sessview " PACSAT_LOGTOOLS_VERSION "\n", 0},
         {{missing, "W1AW"}, "cannot open: " + missing + "\n", 2},
         {{dir.path()}, "cannot open: " + dir.path() + "\n", 2},
+        // /proc/self/mem opens but fails its first read at offset 0 (unmapped) with EIO: a read
+        // fault that is not the end of the file, with no special file system needed.
         {{"/proc/self/mem"}, "cannot read: /proc/self/mem\n", 2},
     };
     for (const command_case& c : cases) {

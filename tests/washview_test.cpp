@@ -138,6 +138,8 @@ TEST(Washview, CommandLine) {
          "File <" + dir.path_of("missing.log") + "> does not exist.\n",
          254},
         {{dir.path()}, "File <" + dir.path() + "> does not exist.\n", 254},
+        // /proc/self/mem opens but fails its first read at offset 0 (unmapped) with EIO: a read
+        // fault that is not the end of the file, with no special file system needed.
         {{"/proc/self/mem"}, head + "File </proc/self/mem> cannot be read.\n", 254},
     };
     for (const command_case& c : cases) {
