@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // measure PROGRAM ARGS...: runs the program with its standard output to /dev/null and prints
 // "SECONDS PEAK_RSS_KIB" of that run: the wall time and the peak resident memory of the child.
 #include <fcntl.h>

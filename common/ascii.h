@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letter case of the plain ASCII letters only, whatever the locale says of other bytes.
 #pragma once
 

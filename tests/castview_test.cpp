@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "castview.h"
 
 #include <gtest/gtest.h>

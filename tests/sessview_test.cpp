@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sessview.h"
 
 #include <gtest/gtest.h>

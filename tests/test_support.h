@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the programs in tests: in process through their run routines, or as built programs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "washview.h"
 
 #include <gtest/gtest.h>
