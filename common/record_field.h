@@ -66,15 +66,6 @@ inline std::uint32_t field_bits(const unsigned char* record, const record_field&
     return static_cast<std::uint32_t>(field_value(record, field));
 }
 
-// The length of a text field: up to its first NUL byte, at most its width.
-inline std::size_t text_length(const unsigned char* record, const record_field& field) {
-    std::size_t length = 0;
-    while (length < field.width && record[field.offset + length] != '\0') {
-        ++length;
-    }
-    return length;
-}
-
 template <std::size_t count>
 constexpr std::size_t field_count(const record_field (&)[count]) {
     return count;

@@ -20,8 +20,6 @@ class record_output {
 
     // The index of a column of this name, added behind the others when it is new.
     std::size_t column(const char* name);
-    std::size_t column_count() const { return count_; }
-    const char* column_name(std::size_t column) const { return names_[column]; }
 
     // Every column unset, for the next record.
     void clear();
