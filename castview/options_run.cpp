@@ -8,7 +8,6 @@
 #include "bl_layout.h"
 #include "castview.h"
 #include "command_line.h"
-#include "version.h"
 
 namespace {
 
@@ -223,16 +222,9 @@ int castview_run_options(castview_state& state, int argc, char** argv, line_writ
             return option_error(out, err, "castview", id, argv);
         }
     }
-    if (!settle_format(options.common, out, err, "castview")) {
-        return status_failure;
-    }
-    if (options.common.help) {
-        out.text(help_text);
-        return status_whole;
-    }
-    if (options.common.version) {
-        out.text("castview " PACSAT_LOGTOOLS_VERSION "\n");
-        return status_whole;
+    if (int status;
+        answered_without_logs(options.common, out, err, "castview", help_text, status)) {
+        return status;
     }
     if (options.export_name != nullptr) {
         // A closed pipe must not cost the rows: it becomes a write error like any other.

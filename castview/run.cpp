@@ -6,7 +6,6 @@
 
 #include "castview.h"
 #include "command_line.h"
-#include "version.h"
 
 namespace {
 

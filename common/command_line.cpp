@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "version.h"
+
 namespace {
 
 char standard_input_name[] = "-";
@@ -52,16 +54,27 @@ int option_error(line_writer& out, std::FILE* err, const char* program, int resu
     return status_failure;
 }
 
-bool settle_format(common_options& options, line_writer& out, std::FILE* err, const char* program) {
+bool answered_without_logs(common_options& options, line_writer& out, std::FILE* err,
+                           const char* program, const char* help_text, int& status) {
+    status = status_whole;
     if (options.json && options.csv) {
         diagnose(out, err, "%s: --json and --csv can't be given together\n", program);
         std::fprintf(err, "Try '%s --help' for more information.\n", program);
-        return false;
+        status = status_failure;
+        return true;
     }
     options.format = options.json  ? output_format::json
                      : options.csv ? output_format::csv
                                    : output_format::text;
-    return true;
+    if (options.help) {
+        out.text(help_text);
+        return true;
+    }
+    if (options.version) {
+        out.text(program).text(" " PACSAT_LOGTOOLS_VERSION "\n");
+        return true;
+    }
+    return false;
 }
 
 file_list files_after_options(int argc, char** argv) {

@@ -60,10 +60,13 @@ bool take_common_option(int id, common_options& options);
 // "Try 'PROGRAM --help'": returns status_failure.
 int option_error(line_writer& out, std::FILE* err, const char* program, int result, char** argv);
 
-// After the scan: the output format, or a usage error when --json and --csv are both given.
-bool settle_format(common_options& options, line_writer& out, std::FILE* err, const char* program);
+// After the scan: settles the output format (a usage error when --json and --csv are both
+// given) and answers --help with help_text and --version. True when that ends the run, with
+// its status in status.
+bool answered_without_logs(common_options& options, line_writer& out, std::FILE* err,
+                           const char* program, const char* help_text, int& status);
 
-// The log files the words name: argv[first] to the end, or standard input alone.
+// The log files that follow the options, or standard input alone.
 struct file_list {
     char** names;
     int count;

@@ -5,7 +5,6 @@
 
 #include "command_line.h"
 #include "sessview.h"
-#include "version.h"
 
 namespace {
 
@@ -139,16 +138,8 @@ int run_with_options(sessview_state& state, int argc, char** argv, line_writer& 
             return option_error(out, err, "sessview", id, argv);
         }
     }
-    if (!settle_format(options, out, err, "sessview")) {
-        return status_failure;
-    }
-    if (options.help) {
-        out.text(help_text);
-        return status_whole;
-    }
-    if (options.version) {
-        out.text("sessview " PACSAT_LOGTOOLS_VERSION "\n");
-        return status_whole;
+    if (int status; answered_without_logs(options, out, err, "sessview", help_text, status)) {
+        return status;
     }
     name_event_columns(state);
     if (options.format == output_format::csv) {

@@ -14,6 +14,20 @@
 
 extern char** environ;
 
+namespace {
+
+// The argument vector of these words, ending in a null pointer; the words must outlive it.
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
 std::string stream_text(std::FILE* stream) {
     std::fflush(stream);
     std::rewind(stream);
@@ -74,11 +88,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
                                      0644);
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(words);
 
     pid_t child;
     const int spawned =
@@ -105,11 +115,7 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
     const std::string err_path = capture.path_of("err");
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(words);
 
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};

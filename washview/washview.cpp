@@ -8,7 +8,6 @@
 #include "command_line.h"
 #include "log_time.h"
 #include "record_field.h"
-#include "version.h"
 
 namespace {
 
@@ -292,16 +291,8 @@ int run_with_options(washview_state& state, int argc, char** argv, line_writer& 
             return option_error(out, err, "washview", id, argv);
         }
     }
-    if (!settle_format(options, out, err, "washview")) {
-        return status_failure;
-    }
-    if (options.help) {
-        out.text(help_text);
-        return status_whole;
-    }
-    if (options.version) {
-        out.text("washview " PACSAT_LOGTOOLS_VERSION "\n");
-        return status_whole;
+    if (int status; answered_without_logs(options, out, err, "washview", help_text, status)) {
+        return status;
     }
     name_columns(state.columns);
     if (options.format == output_format::csv) {
