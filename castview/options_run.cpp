@@ -213,7 +213,7 @@ int castview_run_options(castview_state& state, int argc, char** argv, line_writ
         if (id == option_view) {
             if (!view_of_name(optarg, options.view)) {
                 diagnose(out, err, "castview: unknown view '%s'\n", optarg);
-                std::fprintf(err, "Try 'castview --help' for more information.\n");
+                diagnose(out, err, "Try 'castview --help' for more information.\n");
                 return status_failure;
             }
         } else if (id == option_export) {

@@ -40,7 +40,7 @@ int castview_run(castview_state& state, int argc, char** argv, std::FILE* stream
     line_writer out(stream, state.report_buffer, sizeof state.report_buffer);
     if (argc < 2) {
         for (const char* line : usage_lines) {
-            std::fputs(line, err);
+            diagnose(out, err, "%s", line);
         }
         return finish(out, err, castview_usage);
     }

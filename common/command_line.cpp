@@ -50,7 +50,7 @@ int option_error(line_writer& out, std::FILE* err, const char* program, int resu
     } else {
         diagnose(out, err, "%s: unrecognized option '%s'\n", program, word);
     }
-    std::fprintf(err, "Try '%s --help' for more information.\n", program);
+    diagnose(out, err, "Try '%s --help' for more information.\n", program);
     return status_failure;
 }
 
@@ -59,7 +59,7 @@ bool answered_without_logs(common_options& options, line_writer& out, std::FILE*
     status = status_whole;
     if (options.json && options.csv) {
         diagnose(out, err, "%s: --json and --csv can't be given together\n", program);
-        std::fprintf(err, "Try '%s --help' for more information.\n", program);
+        diagnose(out, err, "Try '%s --help' for more information.\n", program);
         status = status_failure;
         return true;
     }

@@ -36,7 +36,7 @@ int run_status(line_writer& out, std::FILE* err, const char* program, int status
     const bool flush_failed = out.stream() != nullptr && std::fflush(out.stream()) != 0;
     if (flush_failed || out.failed() ||
         (out.stream() != nullptr && std::ferror(out.stream()) != 0)) {
-        std::fprintf(err, "%s: write error on standard output\n", program);
+        diagnose(out, err, "%s: write error on standard output\n", program);
         return write_error_status;
     }
     return status;
