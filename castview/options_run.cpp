@@ -74,8 +74,8 @@ castview_columns name_columns(record_output& columns) {
 void write_machine_record(castview_state& state, const castview_columns& named, const char* file,
                           output_format format, line_writer& out) {
     record_output& columns = state.columns;
-    columns.clear();
-    columns.set_text(named.file, file);
+    columns.begin(out, format);
+    columns.set_file_name(named.file, file);
     columns.set_number(named.record, state.record_number);
     columns.set_number(named.offset, static_cast<std::int64_t>(state.record_offset));
     columns.set_number(named.log_time, state.kept_log_time);
@@ -97,7 +97,7 @@ void write_machine_record(castview_state& state, const castview_columns& named, 
     } else {
         columns.set_null(named.unaccounted);
     }
-    columns.write(out, format);
+    columns.end();
 }
 
 void log_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* format,

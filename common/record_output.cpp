@@ -23,41 +23,75 @@ std::size_t record_output::column(const char* name) {
     return count_++;
 }
 
-void record_output::clear() {
+void record_output::write_csv_head(line_writer& out) const {
     for (std::size_t i = 0; i < count_; ++i) {
-        values_[i].kind = value_kind::unset;
+        if (i > 0) {
+            out.character(',');
+        }
+        write_csv_field(out, names_[i], std::strlen(names_[i]));
     }
-    stored_ = 0;
+    out.end_line();
+}
+
+void record_output::begin(line_writer& out, output_format format) {
+    out_ = &out;
+    json_ = format == output_format::json;
+    next_column_ = 0;
+    first_field_ = true;
+    if (json_) {
+        out.character('{');
+    }
+}
+
+void record_output::start_field(std::size_t column) {
+    if (column < next_column_ || column >= count_) {
+        std::abort();  // fields out of their columns' order are a fault of the program
+    }
+    line_writer& out = *out_;
+    if (json_) {
+        if (!first_field_) {
+            out.character(',');
+        }
+        out.padded_text(keys_ + key_start_[column], key_length_[column]);
+    } else {
+        // One comma before every column but the first, those passed over included.
+        for (std::size_t passed = next_column_ == 0 ? 1 : next_column_; passed <= column;
+             ++passed) {
+            out.character(',');
+        }
+    }
+    first_field_ = false;
+    next_column_ = column + 1;
 }
 
 void record_output::set_null(std::size_t column) {
-    values_[column] = {value_kind::null, 0, nullptr, 0};
+    start_field(column);
+    if (json_) {
+        out_->text("null");
+    }
 }
 
 void record_output::set_number(std::size_t column, std::int64_t number) {
-    values_[column] = {value_kind::number, number, nullptr, 0};
+    start_field(column);
+    out_->decimal(number);
 }
 
 void record_output::set_boolean(std::size_t column, bool flag) {
-    values_[column] = {value_kind::boolean, flag ? 1 : 0, nullptr, 0};
+    start_field(column);
+    out_->text(flag ? "true" : "false");
 }
 
 void record_output::set_text(std::size_t column, const char* text, std::size_t length) {
-    values_[column] = {value_kind::text, 0, text, length};
+    start_field(column);
+    if (json_) {
+        write_json_string(*out_, text, length);
+    } else {
+        write_csv_field(*out_, text, length);
+    }
 }
 
 void record_output::set_text(std::size_t column, const char* text) {
     set_text(column, text, std::strlen(text));
-}
-
-void record_output::set_copied_text(std::size_t column, const char* text, std::size_t length) {
-    if (length > sizeof storage_ - stored_) {
-        length = sizeof storage_ - stored_;
-    }
-    char* copy = storage_ + stored_;
-    std::memcpy(copy, text, length);
-    stored_ += length;
-    set_text(column, copy, length);
 }
 
 void record_output::set_time(std::size_t column, log_time time) {
@@ -69,87 +103,77 @@ void record_output::set_time(std::size_t column, log_time time) {
         date_day_ = time / 86400;
         date_known_ = true;
     }
-    if (sizeof storage_ - stored_ < iso_time_length) {
-        return;
+    char text[iso_time_length + 2];
+    char* at = text;
+    if (json_) {
+        *at++ = '"';
     }
-    char* text = storage_ + stored_;
-    std::memcpy(text, date_text_, date_length);
+    std::memcpy(at, date_text_, date_length);
+    at += date_length;
     const unsigned second_of_day = time % 86400;
     const unsigned parts[] = {second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60};
-    char* at = text + date_length;
     for (unsigned part : parts) {
         *at++ = static_cast<char>('0' + part / 10);
         *at++ = static_cast<char>('0' + part % 10);
         *at++ = ':';
     }
     at[-1] = 'Z';
-    stored_ += iso_time_length;
-    values_[column] = {value_kind::plain_text, 0, text, iso_time_length};
+    if (json_) {
+        *at++ = '"';
+    }
+    // Digits, dashes and colons need no escaping and no quotes.
+    start_field(column);
+    out_->text(text, static_cast<std::size_t>(at - text));
 }
 
-void record_output::write_csv_head(line_writer& out) const {
-    for (std::size_t i = 0; i < count_; ++i) {
-        if (i > 0) {
-            out.character(',');
+void record_output::set_file_name(std::size_t column, const char* name) {
+    if (name != file_name_ || json_ != file_name_json_) {
+        line_writer rendered(nullptr, file_name_text_, sizeof file_name_text_);
+        if (json_) {
+            write_json_string(rendered, name, std::strlen(name));
+        } else {
+            write_csv_field(rendered, name, std::strlen(name));
         }
-        write_csv_field(out, names_[i], std::strlen(names_[i]));
+        // A name too long for the buffer is rendered anew for each record.
+        file_name_ = rendered.size() < sizeof file_name_text_ ? name : nullptr;
+        file_name_json_ = json_;
+        file_name_length_ = rendered.size();
     }
-    out.end_line();
+    if (file_name_ == nullptr) {
+        set_text(column, name);
+        return;
+    }
+    start_field(column);
+    out_->text(file_name_text_, file_name_length_);
 }
 
-void record_output::write(line_writer& out, output_format format) const {
-    const bool json = format == output_format::json;
-    if (json) {
-        out.character('{');
-    }
-    bool first = true;
-    for (std::size_t i = 0; i < count_; ++i) {
-        const value& v = values_[i];
-        if (json && v.kind == value_kind::unset) {
-            continue;
-        }
-        if (!first) {
-            out.character(',');
-        }
-        first = false;
-        if (json) {
-            out.padded_text(keys_ + key_start_[i], key_length_[i]);
-        }
-        switch (v.kind) {
-            case value_kind::unset:
-                break;
-            case value_kind::null:
-                if (json) {
-                    out.text("null");
-                }
-                break;
-            case value_kind::number:
-                out.decimal(v.number);
-                break;
-            case value_kind::boolean:
-                out.text(v.number != 0 ? "true" : "false");
-                break;
-            case value_kind::plain_text:
-                if (json) {
-                    out.character('"').text(v.text, v.length).character('"');
-                } else {
-                    out.text(v.text, v.length);
-                }
-                break;
-            case value_kind::text:
-                if (json) {
-                    write_json_string(out, v.text, v.length);
-                } else {
-                    write_csv_field(out, v.text, v.length);
-                }
-                break;
-        }
-    }
-    if (json) {
+void record_output::end() {
+    line_writer& out = *out_;
+    if (json_) {
         out.character('}');
+    } else {
+        for (std::size_t passed = next_column_ == 0 ? 1 : next_column_; passed < count_; ++passed) {
+            out.character(',');
+        }
     }
     out.end_line();
 }
+
+namespace {
+
+// The bytes that a JSON string can't hold as they are: control bytes, the quote, the backslash
+// and every byte from 0x80 up (a log's text is bytes, not UTF-8).
+struct json_escapes {
+    bool needed[256];
+    constexpr json_escapes() : needed() {
+        for (int byte = 0; byte < 256; ++byte) {
+            needed[byte] = byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\';
+        }
+    }
+};
+constexpr json_escapes json_escape;
+
+}  // namespace
 
 void write_json_string(line_writer& out, const char* text, std::size_t length) {
     static constexpr char hex_digits[] = "0123456789abcdef";
@@ -157,8 +181,7 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
     std::size_t plain_from = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        // Printable ASCII but the quote and the backslash stands as it is.
-        if (static_cast<unsigned char>(byte - 0x20) < 0x60 && byte != '"' && byte != '\\') {
+        if (!json_escape.needed[byte]) {
             continue;
         }
         out.text(text + plain_from, i - plain_from);
@@ -168,7 +191,7 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
         } else if (byte == '\n') {
             out.text("\\n");
         } else {
-            // A log's text is bytes, not UTF-8: each byte stands for the code point of its value.
+            // Each byte stands for the code point of its value.
             out.text("\\u00").character(hex_digits[byte >> 4]).character(hex_digits[byte & 0xF]);
         }
     }

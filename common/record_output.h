@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Records for machines: one JSON object per line (JSON Lines), or one CSV row per record under a
 // head line of the column names (RFC 4180, LF line ends). A program names its columns once, in
-// their fixed order, then for each record sets the values it has and writes the record. A null
-// column is null in JSON and empty in CSV; a column left unset is not a field of this record at
-// all: JSON leaves its key out, CSV leaves its place empty.
+// their fixed order; then each record is written field by field as its values are given, in the
+// order of their columns. A null field is null in JSON and empty in CSV; a column that a record
+// does not give is not a field of that record at all: JSON leaves its key out, CSV leaves its
+// place empty.
 #pragma once
 
 #include <cstddef>
@@ -20,33 +21,26 @@ class record_output {
 
     // The index of a column of this name, added behind the others when it is new.
     std::size_t column(const char* name);
+    void write_csv_head(line_writer& out) const;
 
-    // Every column unset, for the next record.
-    void clear();
+    // Starts a record on out. Its fields follow, each column at most once and in the order of
+    // the columns; end() closes the record and its line.
+    void begin(line_writer& out, output_format format);
     void set_null(std::size_t column);
     void set_number(std::size_t column, std::int64_t value);
     void set_boolean(std::size_t column, bool value);
-    // The text must live until the record is written.
     void set_text(std::size_t column, const char* text, std::size_t length);
     void set_text(std::size_t column, const char* text);
-    // Copies the text into the record's own storage.
-    void set_copied_text(std::size_t column, const char* text, std::size_t length);
     // A log time as "YYYY-MM-DDThh:mm:ssZ".
     void set_time(std::size_t column, log_time time);
-
-    void write_csv_head(line_writer& out) const;
-    void write(line_writer& out, output_format format) const;
+    // The name of the log, the same text for all its records: rendered once per log.
+    void set_file_name(std::size_t column, const char* name);
+    void end();
 
   private:
-    // plain_text needs no escaping in JSON nor quotes in CSV: it holds no quote, comma,
-    // backslash, control byte or byte from 0x80 up.
-    enum class value_kind : std::uint8_t { unset, null, number, boolean, text, plain_text };
-    struct value {
-        value_kind kind;
-        std::int64_t number;
-        const char* text;
-        std::size_t length;
-    };
+    // Writes what stands between the last field and this column's value: the separators of the
+    // columns passed over and, in JSON, the key.
+    void start_field(std::size_t column);
 
     const char* names_[max_columns] = {};
     std::size_t count_ = 0;
@@ -55,9 +49,16 @@ class record_output {
     std::size_t key_start_[max_columns] = {};
     std::size_t key_length_[max_columns] = {};
     std::size_t keys_used_ = 0;
-    value values_[max_columns] = {};
-    char storage_[1024] = {};
-    std::size_t stored_ = 0;
+    // The record being written.
+    line_writer* out_ = nullptr;
+    bool json_ = false;
+    std::size_t next_column_ = 0;
+    bool first_field_ = true;
+    // The last file name set, as JSON or CSV renders it.
+    const char* file_name_ = nullptr;
+    bool file_name_json_ = false;
+    char file_name_text_[512] = {};
+    std::size_t file_name_length_ = 0;
     // The date part "YYYY-MM-DDT" of the last time set: records of one day share it.
     char date_text_[12] = {};
     std::uint32_t date_day_ = 0;

@@ -566,7 +566,7 @@ void set_detail(sessview_state& state, std::size_t column) {
     while (length > 0 && trimmed[length - 1] == ' ') {
         --length;
     }
-    state.columns.set_copied_text(column, trimmed, length);
+    state.columns.set_text(column, trimmed, length);
 }
 
 }  // namespace
@@ -653,11 +653,19 @@ void name_event_columns(sessview_state& state) {
     named.ssid = columns.column(ssid.name);
     named.rx = columns.column(rx.name);
     for (std::size_t type = 0; type < defined_types; ++type) {
-        for (std::size_t i = 0; i < event_types[type].field_total; ++i) {
+        const std::size_t total = event_types[type].field_total;
+        for (std::size_t i = 0; i < total; ++i) {
             const record_field& field = event_types[type].fields[i];
             named.values[type][i] = static_cast<std::uint8_t>(columns.column(field.name));
             named.texts[type][i] = static_cast<std::uint8_t>(
                 field.text_name != nullptr ? columns.column(field.text_name) : 0);
+            // Insertion by value column: a record's fields go out in the columns' order.
+            std::size_t at = i;
+            for (; at > 0 && named.values[type][named.order[type][at - 1]] > named.values[type][i];
+                 --at) {
+                named.order[type][at] = named.order[type][at - 1];
+            }
+            named.order[type][at] = static_cast<std::uint8_t>(i);
         }
     }
     named.free_bytes = columns.column("free_bytes");
@@ -675,8 +683,8 @@ void write_event_record(sessview_state& state, const char* file, output_format f
     if (event.prefix == prefix_kind::login) {
         enter_login(state);
     }
-    columns.clear();
-    columns.set_text(named.file, file);
+    columns.begin(out, format);
+    columns.set_file_name(named.file, file);
     columns.set_number(named.record, state.record_number);
     columns.set_number(named.offset, static_cast<std::int64_t>(state.record_offset));
     columns.set_number(named.log_time, bits_of(state, event_time));
@@ -696,8 +704,7 @@ void write_event_record(sessview_state& state, const char* file, output_format f
         while (length < callsign_size && station_callsign[length] != '\0') {
             ++length;
         }
-        columns.set_copied_text(named.callsign, reinterpret_cast<const char*>(station_callsign),
-                                length);
+        columns.set_text(named.callsign, reinterpret_cast<const char*>(station_callsign), length);
         columns.set_number(named.ssid, station_ssid);
     } else {
         columns.set_null(named.callsign);
@@ -708,7 +715,8 @@ void write_event_record(sessview_state& state, const char* file, output_format f
     } else {
         columns.set_null(named.rx);
     }
-    for (std::size_t i = 0; i < event.field_total; ++i) {
+    for (std::size_t place = 0; place < event.field_total; ++place) {
+        const std::size_t i = named.order[type][place];
         const record_field& field = event.fields[i];
         // A DIR from the selection shows no error.
         if (event.detail == dir_detail && field.kind == field_kind::number &&
@@ -732,5 +740,5 @@ void write_event_record(sessview_state& state, const char* file, output_format f
         columns.set_text(named.age, selection_age(state));
     }
     set_detail(state, named.detail);
-    columns.write(out, format);
+    columns.end();
 }

@@ -41,6 +41,8 @@ struct event_columns {
     // Per event type, the value column and the text column (or none) of each payload field.
     std::uint8_t values[defined_types][most_event_fields];
     std::uint8_t texts[defined_types][most_event_fields];
+    // Per event type, its payload fields in the order of their columns.
+    std::uint8_t order[defined_types][most_event_fields];
     std::size_t free_bytes, duration_seconds, age, detail;
 };
 

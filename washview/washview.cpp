@@ -196,7 +196,7 @@ void set_field_text(record_output& columns, std::size_t column, const unsigned c
     while (length > 0 && scratch[length - 1] == ' ') {
         --length;
     }
-    columns.set_copied_text(column, scratch, length);
+    columns.set_text(column, scratch, length);
 }
 
 void write_machine_record(washview_state& state, const char* file, long number,
@@ -205,9 +205,9 @@ void write_machine_record(washview_state& state, const char* file, long number,
     const unsigned char* record = state.record;
     const bool fixed = seu(record, upset_type) == upset_fixed;
     char scratch[32];
-    columns.clear();
+    columns.begin(out, format);
     std::size_t column = 0;
-    columns.set_text(column++, file);
+    columns.set_file_name(column++, file);
     columns.set_number(column++, number);
     columns.set_number(column++, static_cast<std::int64_t>(offset));
     for (int i = 0; i < seu_field_count; ++i) {
@@ -230,7 +230,7 @@ void write_machine_record(washview_state& state, const char* file, long number,
             set_field_text(columns, text_column, record, field, scratch, sizeof scratch);
         }
     }
-    columns.write(out, format);
+    columns.end();
 }
 
 // One log through the option command line; gives its status.
