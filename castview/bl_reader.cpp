@@ -40,27 +40,26 @@ std::int16_t read_log_version(castview_state& state, std::FILE* log) {
 
 record_result read_bl_record(castview_state& state, std::FILE* log) {
     state.record_offset = state.log_offset;
-    // The length word and the log time, read in one piece.
+    // The length word and the log time, read in one piece; the first word of a log without a
+    // version header is already in hand.
     unsigned char head[6];
+    std::size_t from = 0;
     if (state.length_word_kept) {
         state.length_word_kept = false;
         state.record_offset -= 2;
-        state.length_word = state.kept_length_word;
-        if (!read_exactly(state, log, head + 2, 4)) {
-            ++state.record_number;
-            return record_result::cut_short;
-        }
-    } else if (!read_exactly(state, log, head, sizeof head)) {
-        if (state.log_offset == state.record_offset) {
-            return record_result::end_of_log;
-        }
-        ++state.record_number;
-        // The log time is kept only when it was read whole.
-        return record_result::cut_short;
-    } else {
-        state.length_word = read_u16le(head);
+        head[0] = static_cast<unsigned char>(state.kept_length_word);
+        head[1] = static_cast<unsigned char>(state.kept_length_word >> 8);
+        from = 2;
+    }
+    const bool head_read = read_exactly(state, log, head + from, sizeof head - from);
+    if (!head_read && state.log_offset == state.record_offset) {
+        return record_result::end_of_log;
     }
     ++state.record_number;
+    if (!head_read) {
+        return record_result::cut_short;  // the kept log time stays that of the record before
+    }
+    state.length_word = read_u16le(head);
     state.kept_log_time = read_u32le(head + 2);
     if (!state.first_record_read) {
         state.first_record_read = true;

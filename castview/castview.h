@@ -145,6 +145,9 @@ void print_counter_row(castview_state& state, line_writer& out);
 // whether the row went into the file (errno says why not).
 void add_to_totals(castview_state& state);
 bool append_csv_row(castview_state& state, const char* csv_name, line_writer& out);
+// For a run that exports: a closed pipe on standard output must not cost the row, so it is
+// made a write error like any other instead of ending the run (SIGPIPE ignored).
+void export_through_closed_pipe();
 
 // The option command line: many logs, JSON Lines and CSV records, an export per log.
 int castview_run_options(castview_state& state, int argc, char** argv, line_writer& out,

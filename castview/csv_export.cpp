@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "castview.h"
@@ -130,4 +131,8 @@ bool append_csv_row(castview_state& state, const char* csv_name, line_writer& ou
 
     return append_under_lock(csv_name, text, head_length,
                              head_length + static_cast<std::size_t>(row_length));
+}
+
+void export_through_closed_pipe() {
+    std::signal(SIGPIPE, SIG_IGN);
 }

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 // castview's option command line: several logs, standard input, JSON Lines and CSV records,
 // one spreadsheet row per log, and messages that name the log and what is wrong with it.
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 
 #include "bl_layout.h"
 #include "castview.h"
@@ -100,13 +97,6 @@ void write_machine_record(castview_state& state, const castview_columns& named, 
     columns.end();
 }
 
-void log_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* format,
-                    unsigned long long offset, unsigned length = 0) {
-    char reason[96];
-    std::snprintf(reason, sizeof reason, format, offset, length);
-    file_diagnostic(out, err, "castview", file, reason);
-}
-
 // The version header of one log; false when no record can be read, with the status to give.
 bool read_version(castview_state& state, std::FILE* log, const char* name, line_writer& out,
                   std::FILE* err, int& status) {
@@ -121,7 +111,7 @@ bool read_version(castview_state& state, std::FILE* log, const char* name, line_
     if (state.log_offset == 0) {
         file_diagnostic(out, err, "castview", name, "empty log, no version header");
     } else if (state.log_offset < 4) {
-        log_diagnostic(out, err, name, "version header cut short at byte %llu", 0);
+        file_diagnostic(out, err, "castview", name, "version header cut short at byte 0");
     } else {
         char reason[64];
         std::snprintf(reason, sizeof reason, "log version %d can't be read",
@@ -154,12 +144,10 @@ int read_records(castview_state& state, const castview_columns& named, std::FILE
                 if (std::ferror(log)) {
                     return status_whole;  // told by the caller
                 }
-                log_diagnostic(out, err, name, "record cut short at byte %llu",
-                               state.record_offset);
+                record_cut_short(out, err, "castview", name, state.record_offset);
                 return status_damaged;
             case record_result::damaged:
-                log_diagnostic(out, err, name, "damaged record at byte %llu (length %u)",
-                               state.record_offset, state.length_word);
+                damaged_record(out, err, "castview", name, state.record_offset, state.length_word);
                 return status_damaged;
         }
     }
@@ -169,12 +157,8 @@ int report_log(castview_state& state, const castview_columns& named, const file_
                int index, const castview_options& options, line_writer& out, std::FILE* err) {
     const char* name = files.name(index);
     const output_format format = options.common.format;
-    if (format == output_format::text && files.count > 1) {
-        write_file_banner(out, name);
-    }
-    std::FILE* log = open_log(name, state.log_buffer, files.is_stdin(index));
+    std::FILE* log = open_next_log(files, index, format, state.log_buffer, out, err, "castview");
     if (log == nullptr) {
-        file_diagnostic(out, err, "castview", name, std::strerror(errno));
         return status_failure;
     }
     start_log(state);
@@ -184,16 +168,16 @@ int report_log(castview_state& state, const castview_columns& named, const file_
         status = read_records(state, named, log, name, format, out, err);
     }
     if (std::ferror(log)) {
-        file_diagnostic(out, err, "castview", name, std::strerror(errno));
+        file_error(out, err, "castview", name);
         close_log(log);
         return status_failure;  // a log not read to its end gives no totals row
     }
     if (close_log(log) != 0) {
-        file_diagnostic(out, err, "castview", name, std::strerror(errno));
+        file_error(out, err, "castview", name);
         status = status_failure;
     }
     if (options.export_name != nullptr && !append_csv_row(state, options.export_name, out)) {
-        file_diagnostic(out, err, "castview", options.export_name, std::strerror(errno));
+        file_error(out, err, "castview", options.export_name);
         status = status_failure;
     }
     return status;
@@ -227,8 +211,7 @@ int castview_run_options(castview_state& state, int argc, char** argv, line_writ
         return status;
     }
     if (options.export_name != nullptr) {
-        // A closed pipe must not cost the rows: it becomes a write error like any other.
-        std::signal(SIGPIPE, SIG_IGN);
+        export_through_closed_pipe();
     }
     const castview_columns named = name_columns(state.columns);
     if (options.common.format == output_format::csv) {

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
 // castview's main routine: command line, record loop, export and exit status.
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 
 #include "castview.h"
 #include "command_line.h"
@@ -50,8 +47,7 @@ int castview_run(castview_state& state, int argc, char** argv, std::FILE* stream
     }
     const bool exporting = argc == 4;
     if (exporting) {
-        // A closed pipe must not cost the row: it becomes a write error like any other.
-        std::signal(SIGPIPE, SIG_IGN);
+        export_through_closed_pipe();
     }
     state.view = argc == 2 ? counter_view::commands : view_of_option(argv[2]);
 

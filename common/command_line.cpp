@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "version.h"
@@ -92,11 +93,37 @@ const char* file_list::name(int i) const {
     return names[i];
 }
 
-void write_file_banner(line_writer& out, const char* name) {
-    out.text("==> ").text(name).text(" <==\n\n");
+std::FILE* open_next_log(const file_list& files, int index, output_format format,
+                         char (&buffer)[stream_buffer_size], line_writer& out, std::FILE* err,
+                         const char* program) {
+    const char* name = files.name(index);
+    if (format == output_format::text && files.count > 1) {
+        out.text("==> ").text(name).text(" <==\n\n");
+    }
+    std::FILE* log = open_log(name, buffer, files.is_stdin(index));
+    if (log == nullptr) {
+        file_error(out, err, program, name);
+    }
+    return log;
 }
 
 void file_diagnostic(line_writer& out, std::FILE* err, const char* program, const char* file,
                      const char* reason) {
     diagnose(out, err, "%s: %s: %s\n", program, file, reason);
+}
+
+void file_error(line_writer& out, std::FILE* err, const char* program, const char* file) {
+    file_diagnostic(out, err, program, file, std::strerror(errno));
+}
+
+void damaged_record(line_writer& out, std::FILE* err, const char* program, const char* file,
+                    std::uint64_t offset, unsigned length) {
+    diagnose(out, err, "%s: %s: damaged record at byte %llu (length %u)\n", program, file,
+             static_cast<unsigned long long>(offset), length);
+}
+
+void record_cut_short(line_writer& out, std::FILE* err, const char* program, const char* file,
+                      std::uint64_t offset) {
+    diagnose(out, err, "%s: %s: record cut short at byte %llu\n", program, file,
+             static_cast<unsigned long long>(offset));
 }

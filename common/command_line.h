@@ -8,9 +8,11 @@
 #include <getopt.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "line_writer.h"
+#include "program_io.h"
 #include "record_output.h"
 
 // True when a run's words call for the option command line: the first word is "-" or begins
@@ -75,10 +77,20 @@ struct file_list {
 };
 file_list files_after_options(int argc, char** argv);
 
-// The line that stands before each report of a run over several files: "==> FILE <==" and a
-// blank line.
-void write_file_banner(line_writer& out, const char* name);
+// Opens the index-th log of the run, behind the line "==> FILE <==" and a blank line when a
+// text report of several files asks for it. nullptr after "PROGRAM: FILE: reason".
+std::FILE* open_next_log(const file_list& files, int index, output_format format,
+                         char (&buffer)[stream_buffer_size], line_writer& out, std::FILE* err,
+                         const char* program);
 
 // "PROGRAM: FILE: reason" on err, after the report so far.
 void file_diagnostic(line_writer& out, std::FILE* err, const char* program, const char* file,
                      const char* reason);
+// The same with the system's reason for errno.
+void file_error(line_writer& out, std::FILE* err, const char* program, const char* file);
+// "PROGRAM: FILE: damaged record at byte N (length L)".
+void damaged_record(line_writer& out, std::FILE* err, const char* program, const char* file,
+                    std::uint64_t offset, unsigned length);
+// "PROGRAM: FILE: record cut short at byte N".
+void record_cut_short(line_writer& out, std::FILE* err, const char* program, const char* file,
+                      std::uint64_t offset);

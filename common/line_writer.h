@@ -113,7 +113,8 @@ class line_writer {
     // "%-N.Ns" of a NUL-terminated text: at most width bytes of it, blanks up to the width.
     line_writer& left(const char* text, std::size_t width) {
         if (!make_room(width)) {
-            return left(text, std::strlen(text) < width ? std::strlen(text) : width, width);
+            const std::size_t length = std::strlen(text);
+            return left(text, length < width ? length : width, width);
         }
         std::size_t i = 0;
         for (; i < width && text[i] != '\0'; ++i) {
@@ -167,7 +168,6 @@ class line_writer {
     std::FILE* stream() const { return stream_; }
     const char* data() const { return buffer_; }
     std::size_t size() const { return used_; }
-    void clear() { used_ = 0; }
 
   private:
     // Room for count more bytes: the buffer is written out when it can't take them.

@@ -194,6 +194,24 @@ std::uint32_t bits_of(const sessview_state& state, const record_field& field) {
     return field_bits(state.record, field);
 }
 
+// The texts of the coded payload fields as the report shows them; an event type has at most
+// one coded field.
+const char* disconnect_text(const sessview_state& state, const record_field& reason) {
+    return code_text(disconnect_reasons, static_cast<std::uint16_t>(bits_of(state, reason)));
+}
+const char* blowoff_text(const sessview_state& state, const record_field& reason) {
+    return code_text(blowoff_reasons, static_cast<std::uint16_t>(bits_of(state, reason)));
+}
+const char* ftl0_error_text(const sessview_state& state, const record_field& ftl0_error) {
+    return error_text(bits_of(state, ftl0_error));
+}
+const char* acknowledgement_text(const sessview_state& state, const record_field& ack) {
+    return bits_of(state, ack) == download_acknowledged ? "Ack'd" : "Nak'd";
+}
+const char* nak_text(const sessview_state& state, const record_field& nak) {
+    return bits_of(state, nak) != 0 ? "Nak'd" : "";
+}
+
 // "%03u/%02u:%02u:%02u" of the age of a selection, "start" or "future?".
 const char* age_text(sessview_state& state, log_time time, log_time since_time) {
     if (since_time == since_start) {
@@ -241,13 +259,19 @@ const session_slot* find_slot(const sessview_state& state, std::uint16_t number)
     return nullptr;
 }
 
-// "%6.6s-%-2u": a station's callsign and SSID.
-void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_writer& out) {
+// A callsign field as text: up to its first NUL byte, at most six characters.
+std::size_t callsign_length(const unsigned char* callsign_bytes) {
     std::size_t length = 0;
     while (length < callsign_size && callsign_bytes[length] != '\0') {
         ++length;
     }
-    out.right(reinterpret_cast<const char*>(callsign_bytes), length, 6).text("-");
+    return length;
+}
+
+// "%6.6s-%-2u": a station's callsign and SSID.
+void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_writer& out) {
+    out.right(reinterpret_cast<const char*>(callsign_bytes), callsign_length(callsign_bytes), 6)
+        .text("-");
     out.decimal(station_ssid, 2, left_align);
 }
 
@@ -264,7 +288,7 @@ void login_detail(sessview_state& state, line_writer& out) {
 
 void logout_detail(sessview_state& state, line_writer& out) {
     login_detail(state, out);
-    out.text(" ").text(code_text(disconnect_reasons, bits_of(state, logout_reason) & 0xFFFF));
+    out.text(" ").text(disconnect_text(state, logout_reason));
     out.text("  ");  // " %s  "
     // "\n%41.41s Incomplete D/L @ %lu bytes", then the same for U/L
     if (bits_of(state, logout_download_left) != 0) {
@@ -278,7 +302,7 @@ void logout_detail(sessview_state& state, line_writer& out) {
 }
 
 void blowoff_detail(sessview_state& state, line_writer& out) {
-    out.text(" ").text(code_text(blowoff_reasons, bits_of(state, blowoff_reason) & 0xFFFF));
+    out.text(" ").text(blowoff_text(state, blowoff_reason));
     out.text("  ");  // " %s  "
 }
 
@@ -287,13 +311,13 @@ void broadcast_on_detail(sessview_state& state, line_writer& out) {
     out.text("        f#").hex(bits_of(state, bcst_file_no));
     out.text(" dur:").decimal(value_of(state, bcst_duration));
     out.text(" l:").decimal(value_of(state, bcst_length));
-    out.text(" ").text(error_text(bits_of(state, bcst_error)));
+    out.text(" ").text(ftl0_error_text(state, bcst_error));
 }
 
 void broadcast_off_detail(sessview_state& state, line_writer& out) {
     // "        f#%lx  %s"
     out.text("        f#").hex(bits_of(state, bcst_file_no));
-    out.text("  ").text(error_text(bits_of(state, bcst_error)));
+    out.text("  ").text(ftl0_error_text(state, bcst_error));
 }
 
 // Free space counts blocks of 1008 bytes; the product wraps in 32 bits.
@@ -315,7 +339,7 @@ void download_detail(sessview_state& state, line_writer& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
     out.text("        f#").hex(bits_of(state, transfer_file_no));
     out.text(" off:").decimal(value_of(state, transfer_offset));
-    out.text(" ").text(error_text(bits_of(state, transfer_error)));
+    out.text(" ").text(ftl0_error_text(state, transfer_error));
     if (bits_of(state, download_selected) != 0) {
         out.text("(selected)");
     }
@@ -326,7 +350,7 @@ void upload_detail(sessview_state& state, line_writer& out) {
     out.text("        f#").hex(bits_of(state, transfer_file_no));
     out.text(" off:").decimal(value_of(state, transfer_offset));
     out.text(" l#").decimal(value_of(state, upload_length));
-    out.text(" ").text(error_text(bits_of(state, transfer_error)));
+    out.text(" ").text(ftl0_error_text(state, transfer_error));
 }
 
 // A DIR of file 0 or 0xFFFFFFFF lists the selection, not a file.
@@ -342,7 +366,7 @@ void dir_detail(sessview_state& state, line_writer& out) {
     }
     // "        f#%lx  %s"
     out.text("        f#").hex(bits_of(state, dir_file_no));
-    out.text("  ").text(error_text(bits_of(state, dir_error)));
+    out.text("  ").text(ftl0_error_text(state, dir_error));
 }
 
 void adel_ok_detail(sessview_state& state, line_writer& out) {
@@ -352,14 +376,10 @@ void adel_ok_detail(sessview_state& state, line_writer& out) {
     out.calendar(bits_of(state, adel_expiry)).text(")");
 }
 
-const char* acknowledgement(const sessview_state& state) {
-    return bits_of(state, dl_done_ack) == download_acknowledged ? "Ack'd" : "Nak'd";
-}
-
 void download_done_detail(sessview_state& state, line_writer& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     out.text("        ").decimal(value_of(state, dl_done_bytes)).text(" bytes ");
-    out.text(acknowledgement(state));
+    out.text(acknowledgement_text(state, dl_done_ack));
 }
 
 std::int32_t upload_seconds(const sessview_state& state) {
@@ -371,7 +391,7 @@ void upload_done_detail(sessview_state& state, line_writer& out) {
     out.text("        ").decimal(value_of(state, ul_done_bytes)).text(" bytes ");
     out.decimal(upload_seconds(state)).text(" seconds cksum");
     if (bits_of(state, ul_done_nak) != 0) {
-        out.text(" Nak'd");
+        out.text(" ").text(nak_text(state, ul_done_nak));
     }
 }
 
@@ -400,43 +420,51 @@ struct event_type {
     void (*detail)(sessview_state&, line_writer&);
     const record_field* fields;
     std::size_t field_total;
+    // The text of the type's coded field, or nullptr when it has none.
+    const char* (*coded_text)(const sessview_state&, const record_field&);
 };
 
 #define FIELDS(table) table, field_count(table)
 
 // Indexed by the record's type; types beyond the table are undefined and show a blank name.
 constexpr event_type event_types[] = {
-    {" ", event_kind::undefined, prefix_kind::plain, unknown_detail, nullptr, 0},
-    {"STARTUP", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0},
-    {"SHUTDOWN", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0},
-    {"LOGIN", event_kind::station, prefix_kind::login, login_detail, nullptr, 0},
-    {"LOGOUT", event_kind::session, prefix_kind::session, logout_detail, FIELDS(logout_fields)},
-    {"BLOWOFF", event_kind::session, prefix_kind::session, blowoff_detail, FIELDS(blowoff_fields)},
-    {"REFUSED", event_kind::refused, prefix_kind::plain, no_detail, nullptr, 0},
+    {" ", event_kind::undefined, prefix_kind::plain, unknown_detail, nullptr, 0, nullptr},
+    {"STARTUP", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0, nullptr},
+    {"SHUTDOWN", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0, nullptr},
+    {"LOGIN", event_kind::station, prefix_kind::login, login_detail, nullptr, 0, nullptr},
+    {"LOGOUT", event_kind::session, prefix_kind::session, logout_detail, FIELDS(logout_fields),
+     disconnect_text},
+    {"BLOWOFF", event_kind::session, prefix_kind::session, blowoff_detail, FIELDS(blowoff_fields),
+     blowoff_text},
+    {"REFUSED", event_kind::refused, prefix_kind::plain, no_detail, nullptr, 0, nullptr},
     {"BCST ON", event_kind::station, prefix_kind::station, broadcast_on_detail,
-     FIELDS(bcst_on_fields)},
+     FIELDS(bcst_on_fields), ftl0_error_text},
     {"BCST OFF", event_kind::station, prefix_kind::station, broadcast_off_detail,
-     FIELDS(bcst_off_fields)},
+     FIELDS(bcst_off_fields), ftl0_error_text},
     {"FREE DISK", event_kind::server, prefix_kind::plain, free_disk_detail,
-     FIELDS(free_disk_fields)},
-    {"DELETE", event_kind::station, prefix_kind::station, delete_detail, FIELDS(delete_fields)},
+     FIELDS(free_disk_fields), nullptr},
+    {"DELETE", event_kind::station, prefix_kind::station, delete_detail, FIELDS(delete_fields),
+     nullptr},
     {"DOWNLOAD", event_kind::session, prefix_kind::session, download_detail,
-     FIELDS(download_fields)},
-    {"UPLOAD", event_kind::session, prefix_kind::session, upload_detail, FIELDS(upload_fields)},
-    {"SHUT", event_kind::station, prefix_kind::station, no_detail, nullptr, 0},
-    {"OPEN", event_kind::station, prefix_kind::station, no_detail, nullptr, 0},
-    {"DIR", event_kind::session, prefix_kind::session, dir_detail, FIELDS(dir_fields)},
-    {"SELECT", event_kind::session, prefix_kind::session, no_detail, nullptr, 0},
-    {"ADEL OK", event_kind::server, prefix_kind::plain, adel_ok_detail, FIELDS(adel_ok_fields)},
-    {"ADEL FAIL", event_kind::server, prefix_kind::plain, unknown_detail, nullptr, 0},
+     FIELDS(download_fields), ftl0_error_text},
+    {"UPLOAD", event_kind::session, prefix_kind::session, upload_detail, FIELDS(upload_fields),
+     ftl0_error_text},
+    {"SHUT", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr},
+    {"OPEN", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr},
+    {"DIR", event_kind::session, prefix_kind::session, dir_detail, FIELDS(dir_fields),
+     ftl0_error_text},
+    {"SELECT", event_kind::session, prefix_kind::session, no_detail, nullptr, 0, nullptr},
+    {"ADEL OK", event_kind::server, prefix_kind::plain, adel_ok_detail, FIELDS(adel_ok_fields),
+     nullptr},
+    {"ADEL FAIL", event_kind::server, prefix_kind::plain, unknown_detail, nullptr, 0, nullptr},
     {"DL DONE", event_kind::session, prefix_kind::session, download_done_detail,
-     FIELDS(dl_done_fields)},
+     FIELDS(dl_done_fields), acknowledgement_text},
     {"UL DONE", event_kind::session, prefix_kind::session, upload_done_detail,
-     FIELDS(ul_done_fields)},
+     FIELDS(ul_done_fields), nak_text},
     {"DIR DONE", event_kind::session, prefix_kind::session, dir_done_detail,
-     FIELDS(dir_done_fields)},
+     FIELDS(dir_done_fields), nullptr},
     {"SEL DONE", event_kind::session, prefix_kind::session, select_done_detail,
-     FIELDS(sel_done_fields)},
+     FIELDS(sel_done_fields), nullptr},
 };
 
 #undef FIELDS
@@ -453,6 +481,23 @@ constexpr bool fields_fit() {
     return true;
 }
 static_assert(fields_fit(), "most_event_fields holds every event type's payload");
+
+// A type has a coded-text routine exactly when one of its number fields has a text.
+constexpr bool coded_texts_fit() {
+    for (const event_type& type : event_types) {
+        std::size_t coded = 0;
+        for (std::size_t i = 0; i < type.field_total; ++i) {
+            if (type.fields[i].kind == field_kind::number && type.fields[i].text_name != nullptr) {
+                ++coded;
+            }
+        }
+        if (coded > 1 || (coded == 1) != (type.coded_text != nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(coded_texts_fit(), "one coded-text routine for each type's coded field");
 
 std::size_t type_index(const sessview_state& state) {
     const std::size_t type = bits_of(state, type_field);
@@ -523,22 +568,6 @@ bool event_station(const sessview_state& state, const unsigned char*& station_ca
             break;
     }
     return false;
-}
-
-// The text that the report shows for a coded payload field of this event.
-const char* field_text(sessview_state& state, const event_type& event, const record_field& field) {
-    if (std::strcmp(field.name, "reason") == 0) {
-        const code_entry* table =
-            event.detail == logout_detail ? disconnect_reasons : blowoff_reasons;
-        return code_text(table, bits_of(state, field) & 0xFFFF);
-    }
-    if (std::strcmp(field.name, "ftl0_error") == 0) {
-        return error_text(bits_of(state, field));
-    }
-    if (std::strcmp(field.name, "ack") == 0) {
-        return acknowledgement(state);
-    }
-    return bits_of(state, field) != 0 ? "Nak'd" : "";  // UL DONE's nak
 }
 
 // The detail as the report prints it, without the blanks that only align it: the LOGOUT
@@ -700,11 +729,8 @@ void write_event_record(sessview_state& state, const char* file, output_format f
     const unsigned char* station_callsign = nullptr;
     unsigned station_ssid = 0;
     if (event_station(state, station_callsign, station_ssid)) {
-        std::size_t length = 0;
-        while (length < callsign_size && station_callsign[length] != '\0') {
-            ++length;
-        }
-        columns.set_text(named.callsign, reinterpret_cast<const char*>(station_callsign), length);
+        columns.set_text(named.callsign, reinterpret_cast<const char*>(station_callsign),
+                         callsign_length(station_callsign));
         columns.set_number(named.ssid, station_ssid);
     } else {
         columns.set_null(named.callsign);
@@ -729,7 +755,7 @@ void write_event_record(sessview_state& state, const char* file, output_format f
         if (field.kind == field_kind::time && field.text_name != nullptr) {
             columns.set_time(named.texts[type][i], bits_of(state, field));
         } else if (field.text_name != nullptr) {
-            columns.set_text(named.texts[type][i], field_text(state, event, field));
+            columns.set_text(named.texts[type][i], event.coded_text(state, field));
         }
     }
     if (event.detail == free_disk_detail) {

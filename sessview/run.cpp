@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // sessview's main routine: command line, the record loop with its filter, exit status.
-#include <cerrno>
 #include <cstring>
 
 #include "command_line.h"
@@ -68,12 +67,8 @@ void start_log(sessview_state& state) {
 int report_log(sessview_state& state, const file_list& files, int index, output_format format,
                const char* callsign, line_writer& out, std::FILE* err) {
     const char* name = files.name(index);
-    if (format == output_format::text && files.count > 1) {
-        write_file_banner(out, name);
-    }
-    std::FILE* log = open_log(name, state.log_buffer, files.is_stdin(index));
+    std::FILE* log = open_next_log(files, index, format, state.log_buffer, out, err, "sessview");
     if (log == nullptr) {
-        file_diagnostic(out, err, "sessview", name, std::strerror(errno));
         return status_failure;
     }
     start_log(state);
@@ -89,23 +84,17 @@ int report_log(sessview_state& state, const file_list& files, int index, output_
             write_event_record(state, name, format, out);
         }
     }
-    char reason[96];
     switch (result) {
         case read_result::damaged_length:
-            std::snprintf(reason, sizeof reason, "damaged record at byte %llu (length %u)",
-                          static_cast<unsigned long long>(state.record_offset),
-                          static_cast<unsigned>(state.record[1]));
-            file_diagnostic(out, err, "sessview", name, reason);
+            damaged_record(out, err, "sessview", name, state.record_offset, state.record[1]);
             status = status_damaged;
             break;
         case read_result::damaged_short:
-            std::snprintf(reason, sizeof reason, "record cut short at byte %llu",
-                          static_cast<unsigned long long>(state.record_offset));
-            file_diagnostic(out, err, "sessview", name, reason);
+            record_cut_short(out, err, "sessview", name, state.record_offset);
             status = status_damaged;
             break;
         case read_result::read_fault:
-            file_diagnostic(out, err, "sessview", name, std::strerror(errno));
+            file_error(out, err, "sessview", name);
             status = status_failure;
             break;
         case read_result::record_read:
@@ -113,7 +102,7 @@ int report_log(sessview_state& state, const file_list& files, int index, output_
             break;
     }
     if (close_log(log) != 0) {
-        file_diagnostic(out, err, "sessview", name, std::strerror(errno));
+        file_error(out, err, "sessview", name);
         status = status_failure;
     }
     return status;

@@ -23,26 +23,22 @@ std::string written(Write write) {
     return std::string(out.data(), out.size());
 }
 
-std::string printed(const char* format, long long value) {
+// What snprintf prints of a value (long long or unsigned long long) with a format.
+template <class Value>
+std::string printed(const char* format, Value value) {
     char text[256];
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
-std::string printed_unsigned(const char* format, unsigned long long value) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-// A conversion of printf and the writer's call that stands for it.
-struct decimal_conversion {
+// A conversion of printf and the width and flags of the writer's call that stands for it.
+struct conversion {
     const char* format;
     int width;
     unsigned flags;
 };
 
-const decimal_conversion decimal_conversions[] = {
+const conversion decimal_conversions[] = {
     {"%lld", 0, no_flags},     {"%5lld", 5, no_flags},    {"%8lld", 8, no_flags},
     {"%10lld", 10, no_flags},  {"%02lld", 2, zero_pad},   {"%06lld", 6, zero_pad},
     {"% 5lld", 5, space_sign}, {"% 8lld", 8, space_sign}, {"% lld", 0, space_sign},
@@ -74,27 +70,21 @@ const long long edge_values[] = {
 };
 
 void expect_decimal_matches(long long value) {
-    for (const decimal_conversion& c : decimal_conversions) {
+    for (const conversion& c : decimal_conversions) {
         EXPECT_EQ(printed(c.format, value),
                   written([&](line_writer& out) { out.decimal(value, c.width, c.flags); }))
             << c.format << " of " << value;
     }
 }
 
-struct hex_conversion {
-    const char* format;
-    int width;
-    unsigned flags;
-};
-
-const hex_conversion hex_conversions[] = {
+const conversion hex_conversions[] = {
     {"%llx", 0, no_flags},   {"%02llx", 2, zero_pad}, {"%04llx", 4, zero_pad},
     {"%08llx", 8, zero_pad}, {"%6llx", 6, no_flags},
 };
 
 void expect_hex_matches(std::uint32_t value) {
-    for (const hex_conversion& c : hex_conversions) {
-        EXPECT_EQ(printed_unsigned(c.format, value),
+    for (const conversion& c : hex_conversions) {
+        EXPECT_EQ(printed(c.format, static_cast<unsigned long long>(value)),
                   written([&](line_writer& out) { out.hex(value, c.width, c.flags); }))
             << c.format << " of " << value;
     }
@@ -173,7 +163,8 @@ TEST(LineWriter, LinesCrossTheBufferWholeIntoTheStream) {
     for (int i = 0; i < 50; ++i) {
         out.text("line ").decimal(i * 7919, 8, space_sign).text(" of text longer than ten");
         out.end_line();
-        expected += "line " + printed("% 8lld", i * 7919) + " of text longer than ten\n";
+        expected += "line " + printed("% 8lld", static_cast<long long>(i) * 7919) +
+                    " of text longer than ten\n";
     }
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(expected, stream_text(stream));

@@ -2,7 +2,6 @@
 #include "test_support.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,20 +12,6 @@
 #include <stdexcept>
 
 extern char** environ;
-
-namespace {
-
-// The argument vector of these words, ending in a null pointer; the words must outlive it.
-std::vector<char*> argv_of(std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    return argv;
-}
-
-}  // namespace
 
 std::string stream_text(std::FILE* stream) {
     std::fflush(stream);
@@ -75,36 +60,9 @@ std::string temp_dir::file(const std::string& name, const std::string& bytes) co
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& stdout_path) {
-    temp_dir capture;
-    const std::string out_path = stdout_path.empty() ? capture.path_of("out") : stdout_path;
-    const std::string err_path = capture.path_of("err");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv = argv_of(words);
-
-    pid_t child;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start " + program);
-    }
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
-
-    run_result result;
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
-    result.out = stdout_path.empty() ? read_file(out_path) : "";
-    result.err = read_file(err_path);
-    return result;
+    program_setup setup;
+    setup.stdout_path = stdout_path;
+    return run_program_as(program, args, setup);
 }
 
 run_result run_program_as(const std::string& program, const std::vector<std::string>& args,
@@ -115,7 +73,11 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
     const std::string err_path = capture.path_of("err");
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv = argv_of(words);
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
 
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "washview.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "command_line.h"
 #include "log_time.h"
@@ -161,20 +159,29 @@ int finish(line_writer& out, std::FILE* err, int status) {
     return run_status(out, err, "washview", status, washview_write_error);
 }
 
-// Names the machine-readable columns: the common ones, then the layout's fields in order, each
-// coded field's text beside it.
-void name_columns(record_output& columns) {
-    columns.column("file");
-    columns.column("record");
-    columns.column("offset");
-    for (const record_field& field : seu_layout) {
-        columns.column(field.name);
+// The machine-readable columns of a record: the common ones, then each field of the layout
+// with, beside a coded field or the log time, the column of its text.
+struct seu_columns {
+    std::size_t file, record, offset;
+    std::size_t values[seu_field_count];
+    std::size_t texts[seu_field_count];  // 0 for a field without a text
+};
+
+seu_columns name_columns(record_output& columns) {
+    seu_columns named{};
+    named.file = columns.column("file");
+    named.record = columns.column("record");
+    named.offset = columns.column("offset");
+    for (int i = 0; i < seu_field_count; ++i) {
+        const record_field& field = seu_layout[i];
+        named.values[i] = columns.column(field.name);
         if (field.kind == field_kind::time) {
-            columns.column("time");
+            named.texts[i] = columns.column("time");
         } else if (field.text_name != nullptr) {
-            columns.column(field.text_name);
+            named.texts[i] = columns.column(field.text_name);
         }
     }
+    return named;
 }
 
 // The text that the report shows for a coded field, without its column's padding.
@@ -199,50 +206,41 @@ void set_field_text(record_output& columns, std::size_t column, const unsigned c
     columns.set_text(column, scratch, length);
 }
 
-void write_machine_record(washview_state& state, const char* file, long number,
-                          std::uint64_t offset, output_format format, line_writer& out) {
+void write_machine_record(washview_state& state, const seu_columns& named, const char* file,
+                          long number, std::uint64_t offset, output_format format,
+                          line_writer& out) {
     record_output& columns = state.columns;
     const unsigned char* record = state.record;
     const bool fixed = seu(record, upset_type) == upset_fixed;
     char scratch[32];
     columns.begin(out, format);
-    std::size_t column = 0;
-    columns.set_file_name(column++, file);
-    columns.set_number(column++, number);
-    columns.set_number(column++, static_cast<std::int64_t>(offset));
-    for (int i = 0; i < seu_field_count; ++i) {
+    columns.set_file_name(named.file, file);
+    columns.set_number(named.record, number);
+    columns.set_number(named.offset, static_cast<std::int64_t>(offset));
+    columns.set_number(named.values[log_time_field], seu(record, log_time_field));
+    columns.set_time(named.texts[log_time_field], seu(record, log_time_field));
+    for (int i = cluster; i < seu_field_count; ++i) {
         const auto field = static_cast<seu_field>(i);
-        const std::size_t value_column = column++;
-        const bool has_text = field == log_time_field || seu_layout[field].text_name != nullptr;
-        const std::size_t text_column = has_text ? column++ : value_column;
-        if (field == log_time_field) {
-            columns.set_number(value_column, seu(record, field));
-            columns.set_time(text_column, seu(record, field));
-            continue;
-        }
         // The report shows Byte and Patrn for a fixed upset only.
         if ((field == byte_offset || field == pattern) && !fixed) {
-            columns.set_null(value_column);
+            columns.set_null(named.values[field]);
             continue;
         }
-        columns.set_number(value_column, field_value(record, seu_layout[field]));
-        if (has_text) {
-            set_field_text(columns, text_column, record, field, scratch, sizeof scratch);
+        columns.set_number(named.values[field], field_value(record, seu_layout[field]));
+        if (seu_layout[field].text_name != nullptr) {
+            set_field_text(columns, named.texts[field], record, field, scratch, sizeof scratch);
         }
     }
     columns.end();
 }
 
 // One log through the option command line; gives its status.
-int report_log(washview_state& state, const file_list& files, int index,
+int report_log(washview_state& state, const seu_columns& named, const file_list& files, int index,
                const common_options& options, line_writer& out, std::FILE* err) {
     const char* name = files.name(index);
-    if (options.format == output_format::text && files.count > 1) {
-        write_file_banner(out, name);
-    }
-    std::FILE* log = open_log(name, state.log_buffer, files.is_stdin(index));
+    std::FILE* log =
+        open_next_log(files, index, options.format, state.log_buffer, out, err, "washview");
     if (log == nullptr) {
-        file_diagnostic(out, err, "washview", name, std::strerror(errno));
         return status_failure;
     }
     if (options.format == output_format::text) {
@@ -255,13 +253,10 @@ int report_log(washview_state& state, const file_list& files, int index,
         const std::size_t got = read_log(log, state.record, seu_record_size);
         if (got < seu_record_size) {
             if (std::ferror(log)) {
-                file_diagnostic(out, err, "washview", name, std::strerror(errno));
+                file_error(out, err, "washview", name);
                 status = status_failure;
             } else if (got > 0) {
-                char reason[64];
-                std::snprintf(reason, sizeof reason, "record cut short at byte %llu",
-                              static_cast<unsigned long long>(offset));
-                file_diagnostic(out, err, "washview", name, reason);
+                record_cut_short(out, err, "washview", name, offset);
                 status = status_damaged;
             }
             break;
@@ -270,7 +265,7 @@ int report_log(washview_state& state, const file_list& files, int index,
         if (options.format == output_format::text) {
             print_seu_line(state.record, out);
         } else {
-            write_machine_record(state, name, number, offset, options.format, out);
+            write_machine_record(state, named, name, number, offset, options.format, out);
         }
         offset += seu_record_size;
         if (out.failed()) {
@@ -294,14 +289,14 @@ int run_with_options(washview_state& state, int argc, char** argv, line_writer& 
     if (int status; answered_without_logs(options, out, err, "washview", help_text, status)) {
         return status;
     }
-    name_columns(state.columns);
+    const seu_columns named = name_columns(state.columns);
     if (options.format == output_format::csv) {
         state.columns.write_csv_head(out);
     }
     const file_list files = files_after_options(argc, argv);
     int status = status_whole;
     for (int i = 0; i < files.count && !out.failed(); ++i) {
-        const int file_status = report_log(state, files, i, options, out, err);
+        const int file_status = report_log(state, named, files, i, options, out, err);
         status = file_status > status ? file_status : status;
     }
     return status;
