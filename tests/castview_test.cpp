@@ -220,6 +220,14 @@ TEST_F(Castview, Views) {
              bytes_head_newer +
              "20:26 2147483647       -1 4294967295        0        0        0        0        0  "
              "(-2147483647)\n"},
+        {"bytes requested at the sign bit read signed",
+         bl_header(3) + log_of({bl_record(newer).bytes_requested(0x80000000)}),
+         {"-b"},
+         "Broadcast activity 07/03/92 - (Bytes)\n"
+         "Log is version 3.\n" +
+             bytes_head_newer +
+             "20:26 -2147483648        0          0        0        0        0        0        0  "
+             "(-2147483648)\n"},
     };
     expect_reports(cases);
 }

@@ -10,13 +10,19 @@ files and standard input, and the messages and statuses of every kind of failure
 """
 
 import csv
+import fcntl
 import io
 import json
 import os
+import pty
+import select
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 import unittest
 from datetime import datetime, timezone
 
@@ -41,7 +47,7 @@ def json_lines(data):
 
 def csv_rows(data):
     text = data.decode("latin-1")
-    assert "\r" not in text.replace('"\r', ""), "CSV lines end in LF"
+    assert "\r\n" not in text, "CSV lines end in LF"
     return list(csv.DictReader(io.StringIO(text, newline="")))
 
 
@@ -183,6 +189,8 @@ class Records(unittest.TestCase):
         rows = csv_rows(out)
         self.assertEqual(len(objects), len(rows))
         head = out.decode("latin-1").split("\n", 1)[0].split(",")
+        lines = list(csv.reader(io.StringIO(out.decode("latin-1"), newline="")))
+        self.assertEqual([len(head)] * len(lines), [len(line) for line in lines])
         for obj, row in zip(objects, rows):
             self.assertEqual([key for key in head if key in obj], list(obj))
             for key in head:
@@ -285,7 +293,9 @@ class Records(unittest.TestCase):
         records = [
             activity(1, DAY),
             activity(3, DAY + 1, session=301, call=call, ssid=1, rx=2),
-            activity(4, DAY + 2, session=301, reason=5, download_left=10240, upload_left=7),
+            activity(4, DAY + 2, session=301, rx=9, reason=5, download_left=10240,
+                     upload_left=7),
+            activity(5, DAY + 3, session=301, reason=1),
             activity(5, DAY + 3, session=301, reason=0xFFFF),
             activity(6, DAY + 4),
             activity(7, DAY + 5, call=b"W1AW", rx=3, file_no=0x2A7, duration=600,
@@ -319,10 +329,13 @@ class Records(unittest.TestCase):
         path = self.file("activity.log", log)
         objects = self.both_formats(SESSVIEW, path)
         self.assertEqual(len(made), len(objects))
-        texts = {
-            "reason_text": {4: "FTL0 timeout", 5: "Can't add"},
-            "error_text": {7: "e:No such file", 8: "Can't add", 11: "e:File partial.",
-                           12: "e:body checksum failure"},
+        texts = {  # text field: its coded field, (type, code) -> text
+            "reason_text": ("reason", {(4, 5): "FTL0 timeout", (5, 1): "Inactivity timeout",
+                                       (5, 0xFFFF): "Can't add"}),
+            "error_text": ("ftl0_error", {(7, 0x10004): "e:No such file", (8, 0xFFFF): "Can't add",
+                                          (11, 11): "e:File partial.",
+                                          (12, 16): "e:body checksum failure",
+                                          (15, 9): "e:File locked"}),
         }
         stations = {}  # session number -> (callsign, ssid), as logins enter them
         for obj, fields in zip(objects, made):
@@ -334,6 +347,7 @@ class Records(unittest.TestCase):
                 self.assertEqual(name, obj["type_name"])
                 if kind == "login":
                     stations[fields["session_no"]] = (fields["callsign"].decode(), fields["ssid"])
+                    self.assertEqual(fields["session_no"], obj["session"])
                 if kind in ("login", "station"):
                     self.assertEqual(fields["callsign"].decode(), obj["callsign"])
                     self.assertEqual(fields["ssid"], obj["ssid"])
@@ -342,6 +356,7 @@ class Records(unittest.TestCase):
                     self.assertEqual(fields["session_no"], obj["session"])
                     station = stations.get(fields["session_no"], (None, None))
                     self.assertEqual(station, (obj["callsign"], obj["ssid"]))
+                    self.assertIsNone(obj["rx"])  # the rx byte belongs to the LOGIN
                 else:
                     self.assertIsNone(obj["session"])
                     self.assertIsNone(obj["callsign"])
@@ -350,9 +365,9 @@ class Records(unittest.TestCase):
                         self.assertIsNone(obj[field])  # a DIR from the selection shows none
                     else:
                         self.assertEqual(fields[field], obj[field], field)
-                for key, by_type in texts.items():
-                    if type_ in by_type and key in obj:
-                        self.assertEqual(by_type[type_], obj[key])
+                for key, (coded, by_code) in texts.items():
+                    if (type_, fields.get(coded)) in by_code:
+                        self.assertEqual(by_code[type_, fields[coded]], obj[key], key)
                 self.assertIn("detail", obj)
         by_type = {obj["type"]: obj for obj in objects}
         self.assertEqual(-1270967296, by_type[9]["free_bytes"])
@@ -364,6 +379,8 @@ class Records(unittest.TestCase):
         self.assertEqual("000301 FTL0 timeout\nIncomplete D/L @ 10240 bytes\n"
                          "Incomplete U/L @ 7 bytes", by_type[4]["detail"])
         self.assertEqual("Unknown (200)", by_type[200]["detail"])
+        blowoffs = [obj["detail"] for obj in objects if obj["type"] == 5]
+        self.assertEqual(["Inactivity timeout", "Can't add"], blowoffs)
 
     def test_sessview_filters_and_odd_callsigns(self):
         records = [
@@ -372,12 +389,17 @@ class Records(unittest.TestCase):
             activity(3, DAY + 2, session=2, call=b"\x01\xe9X", ssid=0),
             activity(16, DAY + 3, session=1),
             activity(16, DAY + 4, session=2),
+            activity(3, DAY + 5, session=3, call=b"\x1fA\rB", ssid=0),
         ]
         log, _ = with_offsets(records)
         path = self.file("odd.log", log)
         objects = self.both_formats(SESSVIEW, path)
-        self.assertEqual(["", "a,\"b\n", "\x01\xe9X", "a,\"b\n", "\x01\xe9X"],
+        self.assertEqual(["", "a,\"b\n", "\x01\xe9X", "a,\"b\n", "\x01\xe9X", "\x1fA\rB"],
                          [obj["callsign"] or "" for obj in objects])
+        status, out, _ = run(SESSVIEW, "--json", path)
+        self.assertIn(b'"callsign":"\\u001fA\\u000dB"', out)
+        status, out, _ = run(SESSVIEW, "--csv", path)
+        self.assertIn(b',"\x1fA\rB",', out)  # quoted: a carriage return splits no row
         status, out, _ = run(SESSVIEW, "--json", "--call", b"\x01\xe9x", path)
         self.assertEqual(0, status)
         self.assertIn("\\u0001\\u00e9X", out.decode())
@@ -430,6 +452,7 @@ class Records(unittest.TestCase):
         bl_record = bl(DAY)[0]
         damaged_bl = self.file("damaged.bl", bl_header(3) + bl_record + b"\x03\x00" + bytes(4))
         cut_bl = self.file("cut.bl", bl_header(3) + bl_record + bl_record[:30])
+        version_0 = self.file("version0.bl", bl_header(0) + bl_record)
         missing = os.path.join(self.dir.name, "missing.log")
         directory = self.dir.name
         cases = [
@@ -446,6 +469,8 @@ class Records(unittest.TestCase):
              "castview: %s: damaged record at byte 90 (length 3)\n" % damaged_bl),
             (CASTVIEW, ["--json", cut_bl], 1,
              "castview: %s: record cut short at byte 90\n" % cut_bl),
+            (CASTVIEW, ["--json", version_0], 1, "castview: %s: log version 0 can't be read\n"
+             % version_0),
             (WASHVIEW, ["--bogus"], 2,
              "washview: unrecognized option '--bogus'\nTry 'washview --help' for more "
              "information.\n"),
@@ -470,6 +495,180 @@ class Records(unittest.TestCase):
         # The whole records before the damage are written; the next file is still read.
         status, out, _ = run(SESSVIEW, "--json", damaged_act, good_act)
         self.assertEqual([damaged_act, good_act], [obj["file"] for obj in json_lines(out)])
+
+    def test_file_loop_and_statuses(self):
+        seu_record = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+        logs = {  # program: (a good log of two records, a damaged log)
+            WASHVIEW: (seu_record * 2, seu_record + seu_record[:5]),
+            SESSVIEW: (activity(1, DAY)[0] + activity(2, DAY + 1)[0],
+                       activity(1, DAY)[0] + b"\x01\x29" + bytes(39)),
+            CASTVIEW: (bl_header(3) + bl(DAY)[0] + bl(DAY + 1)[0],
+                       bl_header(3) + bl(DAY)[0] + b"\x03\x00" + bytes(4)),
+        }
+        missing = os.path.join(self.dir.name, "missing.log")
+        for program, (good_bytes, damaged_bytes) in logs.items():
+            with self.subTest(program=program):
+                good = self.file("good", good_bytes)
+                damaged = self.file("damaged", damaged_bytes)
+                # No FILE at all reads standard input.
+                status, out, err = run(program, "--json", stdin=good_bytes)
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual([1, 2], [obj["record"] for obj in json_lines(out)])
+                self.assertEqual(["-", "-"], [obj["file"] for obj in json_lines(out)])
+                # The highest status wins, whatever the order; a file that can't be opened
+                # does not end the run.
+                for files, expected in (([missing, good], 2), ([missing, damaged], 2),
+                                        ([damaged, missing], 2), ([good, damaged], 1),
+                                        ([damaged, good], 1)):
+                    status, out, _ = run(program, "--json", *files)
+                    self.assertEqual(expected, status, files)
+                    if files[-1] == good:
+                        self.assertEqual([1, 2], [obj["record"] for obj in json_lines(out)
+                                                  if obj["file"] == good])
+                # Record numbers start at 1 again in each file; one CSV head for them all.
+                status, out, _ = run(program, "--json", good, good)
+                self.assertEqual([1, 2, 1, 2], [obj["record"] for obj in json_lines(out)])
+                status, out, _ = run(program, "--csv", good, good)
+                self.assertEqual(1, out.count(b"file,record,offset"))
+                self.assertEqual(5, len(out.splitlines()))
+
+    def test_read_fault_is_no_end_of_log(self):
+        sheet = os.path.join(self.dir.name, "sheet.csv")
+        good = self.file("good.bl", bl_header(3) + bl(DAY)[0])
+        for program, args in ((WASHVIEW, ["--json"]), (SESSVIEW, ["--json"]),
+                              (CASTVIEW, ["--json", "--export=" + sheet])):
+            with self.subTest(program=program):
+                # /proc/self/mem opens, then fails its first read (offset 0 is unmapped).
+                status, _, err = run(program, *args, "/proc/self/mem")
+                name = os.path.basename(program)
+                self.assertEqual((2, "%s: /proc/self/mem: Input/output error\n" % name),
+                                 (status, err))
+        self.assertFalse(os.path.exists(sheet) and os.path.getsize(sheet))
+        status, _, _ = run(CASTVIEW, "--json", "--export=" + sheet, "/proc/self/mem", good)
+        self.assertEqual(2, status)
+        with open(sheet, newline="") as rows:
+            self.assertEqual(2, len(list(csv.reader(rows))))  # the head and good.bl's row
+
+    def test_log_cut_after_and_inside_a_record(self):
+        seu_records = [seu(DAY + i, 1, 2, 3, 4, 1, 7, 1)[0] for i in range(3)]
+        act_records = [activity(1, DAY)[0], activity(3, DAY + 1, session=1, call=b"W1AW")[0],
+                       activity(11, DAY + 2, session=1, file_no=5)[0]]
+        bl_records = [bl(DAY + 3600 * i)[0] for i in range(3)]
+        logs = ((WASHVIEW, b"", seu_records), (SESSVIEW, b"", act_records),
+                (CASTVIEW, bl_header(3), bl_records))
+        for program, header, records in logs:
+            for kept in range(len(records)):
+                whole = header + b"".join(records[:kept])
+                halfway = len(records[kept]) // 2
+                cut = whole + records[kept][:halfway]
+                for log, status, message in (
+                        (whole, 0, ""),
+                        (cut, 1, "%s: %%s: record cut short at byte %d\n"
+                         % (os.path.basename(program), len(whole)))):
+                    with self.subTest(program=program, kept=kept, cut=log is cut):
+                        path = self.file("cut.log", log)
+                        got = run(program, "--json", path)
+                        self.assertEqual((status, message.replace("%s", path)), (got[0], got[2]))
+                        self.assertEqual(list(range(1, kept + 1)),
+                                         [obj["record"] for obj in json_lines(got[1])])
+                        piped = run(program, "--json", "-", stdin=log)
+                        self.assertEqual(got[1].replace(json.dumps(path).encode(), b'"-"'),
+                                         piped[1])
+                        self.assertEqual((status, message.replace("%s", "-")),
+                                         (piped[0], piped[2]))
+
+    def test_castview_record_numbers_count_an_empty_body(self):
+        empty = struct.pack("<HI", 4, DAY)
+        path = self.file("empty.bl", bl_header(3) + empty + bl(DAY + 60)[0])
+        status, out, _ = run(CASTVIEW, "--json", path)
+        self.assertEqual(0, status)
+        self.assertEqual([(2, 4 + len(empty))],
+                         [(obj["record"], obj["offset"]) for obj in json_lines(out)])
+
+    def test_castview_export_beside_a_failing_standard_output(self):
+        log = bl_header(3) + b"".join(bl(DAY + 60 * i, start_cmds=i)[0] for i in range(5000))
+        path = self.file("big.bl", log)
+        normal = os.path.join(self.dir.name, "normal.csv")
+        self.assertEqual(0, run(CASTVIEW, "--export=" + normal, path)[0])
+        write_error = "castview: write error on standard output\n"
+        # A full standard output: the row of the whole log all the same.
+        full_sheet = os.path.join(self.dir.name, "full.csv")
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([CASTVIEW, "--export=" + full_sheet, path], stdout=full,
+                                  stderr=subprocess.PIPE)
+        self.assertEqual((2, write_error), (done.returncode, done.stderr.decode()))
+        self.assertEqual(open(normal).read(), open(full_sheet).read())
+        # A closed pipe: the row and a write error with --export, quietly SIGPIPE without.
+        for export in (True, False):
+            sheet = os.path.join(self.dir.name, "pipe%d.csv" % export)
+            args = ["--export=" + sheet] if export else []
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            done = subprocess.run([CASTVIEW, *args, path], stdout=write_end,
+                                  stderr=subprocess.PIPE)
+            os.close(write_end)
+            if export:
+                self.assertEqual((2, write_error), (done.returncode, done.stderr.decode()))
+                self.assertEqual(open(normal).read(), open(sheet).read())
+            else:
+                self.assertEqual((-signal.SIGPIPE, b""), (done.returncode, done.stderr))
+                self.assertFalse(os.path.exists(sheet))
+
+    def test_castview_head_decided_under_the_lock(self):
+        sheet = self.file("locked.csv", b"")
+        log = self.file("day.bl", bl_header(3) + bl(DAY)[0])
+        with open(sheet, "rb") as holder:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            runs = [subprocess.Popen([CASTVIEW, "--view=none", "--export=" + sheet, log],
+                                     stdout=subprocess.DEVNULL) for _ in range(2)]
+            time.sleep(0.3)
+            self.assertEqual([None, None], [run.poll() for run in runs])  # both wait
+            fcntl.flock(holder, fcntl.LOCK_UN)
+            self.assertEqual([0, 0], [run.wait(timeout=10) for run in runs])
+        with open(sheet) as rows:
+            lines = rows.read().splitlines()
+        self.assertEqual(3, len(lines))
+        self.assertEqual(1, sum(line.startswith("date,") for line in lines))
+
+    def test_long_path_is_kept_whole(self):
+        folder = self.dir.name
+        while len(folder) < 600:
+            folder = os.path.join(folder, "d" * 100)
+        os.makedirs(folder)
+        path = os.path.join(folder, "seu.log")
+        with open(path, "wb") as log:
+            log.write(seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        status, out, _ = run(WASHVIEW, "--json", path)
+        self.assertEqual(0, status)
+        self.assertEqual(path, json_lines(out)[0]["file"])
+
+    def test_report_to_a_terminal_goes_out_line_by_line(self):
+        """sessview reading a pipe that stays open: each line shows as its record comes."""
+        for args in (["/dev/stdin"], ["-"]):
+            with self.subTest(args=args):
+                master, slave = pty.openpty()
+                attributes = termios.tcgetattr(slave)
+                attributes[1] &= ~termios.ONLCR  # the terminal passes line ends as they are
+                termios.tcsetattr(slave, termios.TCSANOW, attributes)
+                feed_read, feed_write = os.pipe()
+                program = subprocess.Popen([SESSVIEW, *args], stdin=feed_read, stdout=slave)
+                os.close(feed_read)
+                os.close(slave)
+                os.write(feed_write, activity(1, DAY + 3600)[0])
+                expected = (b"FTL0 Activity Log for Tue Mar 10 01:00:00 1992\n\n"
+                            b"Time      Activity   Call      Rx Session\n"
+                            b"01:00:00  STARTUP    \n")
+                shown = b""
+                deadline = time.monotonic() + 10
+                while len(shown) < len(expected) and time.monotonic() < deadline:
+                    if select.select([master], [], [], 0.2)[0]:
+                        shown += os.read(master, 4096)
+                try:
+                    self.assertEqual(expected, shown)
+                finally:
+                    os.close(feed_write)
+                    program.wait(timeout=10)
+                    os.close(master)
 
     def test_export_that_cannot_be_written(self):
         good = self.file("good.bl", bl_header(3) + bl(DAY)[0])

@@ -145,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      .field("error", 11)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:512 e:File partial.\n"},
+        event_case{"download from an offset at the sign bit reads unsigned",
+                   log_of({w1aw, session_event(act_download, morning + 1, 7)
+                                     .field("file", 0x2a7)
+                                     .field("offset", 0x80000000)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:2147483648 \n"},
         event_case{"upload",
                    log_of({w1aw, session_event(act_upload, morning + 1, 7)
                                      .field("file", 0)
