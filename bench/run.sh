@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" >/dev/null
+cmake --build --preset release -j "$jobs" --target castview sessview washview make_bench_logs measure >/dev/null
 new=build-release
 git worktree add --detach "$work/v1.0.0" "$release_1_0_0" >/dev/null 2>&1
 cmake -S "$work/v1.0.0" -B "$work/v1.0.0-build" -DCMAKE_BUILD_TYPE=Release \

@@ -7,22 +7,10 @@
 #include <cstdio>
 
 #include "line_writer.h"
+#include "log_input.h"
 #include "log_time.h"
-#include "program_io.h"
 #include "record_field.h"
 #include "record_output.h"
-
-// The calendar functions of the platform on which the conversion runs. The platform's time
-// count may start elsewhere than the log time; the conversion finds out where, once per run.
-struct calendar_platform {
-    // UTC breakdown of a count of the platform's seconds.
-    civil_time (*utc_breakdown)(std::uint32_t count);
-    // Composition of local standard-time fields into the platform's count.
-    std::uint32_t (*compose_local)(const civil_time& fields);
-};
-
-// The project's own calendar arithmetic, counting from 1970 and reading TZ with its own parser.
-extern const calendar_platform project_calendar;
 
 // Seconds west of UTC that a TZ value names: unset or empty is 28800; otherwise the zone name
 // is skipped and the offset read as [+|-]hh[:mm[:ss]], east negative; no digits is 0.
@@ -65,14 +53,6 @@ enum bl_counter : int {
 
 constexpr std::size_t bl_body_size = 80;
 
-enum class record_result {
-    delivered,   // a record with a body is in the body buffer
-    empty_body,  // a length word of 4: nothing to report, the next record follows
-    end_of_log,  // no byte left at a record boundary
-    cut_short,   // the log ended inside the record
-    damaged,     // a length word below 4
-};
-
 // Exit statuses of castview's positional command line besides the result of the last close.
 enum castview_status : int {
     castview_usage = 1,
@@ -80,78 +60,81 @@ enum castview_status : int {
     castview_failure = 255,    // a close or a write that failed
 };
 
-// Everything a run keeps.
-struct castview_state {
-    // Calendar conversion.
-    const calendar_platform* platform = &project_calendar;
-    std::uint32_t calendar_offset = 0;
-    bool calendar_offset_known = false;
-    // The date of the last breakdown: records of one day differ only in their time of day.
-    civil_time cached_date = {};
-    std::uint32_t cached_day = 0;
-    bool date_cached = false;
-
-    // Reader. Without a version header the first word is the first record's length word: the
-    // reader keeps it rather than seeking back, so that a pipe reads like a file.
-    unsigned char body[bl_body_size] = {};
-    // The body buffer's counters, each read once per record as its field's width and sign read it.
-    std::int64_t counters[bl_counter_count] = {};
-    log_time kept_log_time = 0;
-    bool first_record_read = false;
-    bool newer_format = true;
+// What the reader keeps of one log. Without a version header the first word is the first
+// record's length word: the reader keeps it rather than seeking back, so that a pipe reads like
+// a file.
+struct bl_reader {
     std::int16_t log_version = 0;
     bool length_word_kept = false;
     std::uint16_t kept_length_word = 0;
-    std::uint16_t length_word = 0;    // of the record last read
+    std::uint16_t length_word = 0;   // of the record last read
+    log_time kept_log_time = 0;      // of the record last read in full to its log time
+    bool first_record_read = false;  // newer_format is decided by the first record
+    bool newer_format = true;
     std::uint64_t log_offset = 0;     // bytes read from the log so far
     std::uint64_t record_offset = 0;  // where the record last read starts
     long record_number = 0;           // of the record last read, from 1
+    char reason[48] = {};             // the words for a version header that can't be read
+};
 
-    // Report.
+// A record's counters, each as its field's width and sign read it.
+using counter_values = std::int64_t[bl_counter_count];
+
+// The date of the last breakdown: records of one day differ only in their time of day.
+struct date_cache {
+    civil_time date = {};
+    std::uint32_t day = 0;
+    bool known = false;
+};
+
+// How one log is reported: view and format, the head that waits for the first record, and the
+// totals, each kept in its counter's own width (32 bits, or the low 16 bits for the two short
+// counters).
+struct bl_report {
     counter_view view = counter_view::none;
+    output_format format = output_format::text;
+    record_output* columns = nullptr;
+    const char* file = "";
     bool head_pending = true;
-
-    // Totals, each kept in its counter's own width: 32 bits, or the low 16 bits for the two
-    // short counters.
+    date_cache dates;
     std::uint32_t totals[bl_counter_count] = {};
-
-    char log_buffer[stream_buffer_size] = {};
-    char report_buffer[report_buffer_size] = {};
-    record_output columns;
 };
 
 // Log time conversion.
-civil_time utc_fields(castview_state& state, log_time time);
-bool after_threshold(castview_state& state, log_time time);
+civil_time utc_fields(date_cache& dates, log_time time);
+bool after_threshold(log_time time);
 double serial_day(log_time time);
 
-// The broadcast log reader.
-std::int16_t read_log_version(castview_state& state, std::FILE* log);
-record_result read_bl_record(castview_state& state, std::FILE* log);
-// Clears what the reader, the report and the totals keep of a log, for the next one.
-void start_log(castview_state& state);
+// The record loop: reads one broadcast log from its stream (its version header, then each BL
+// record), hands each record to the printer of the report's format (the counter report, JSON
+// or CSV) and adds it to the totals; gives how the log ended. A version header that can't be
+// read ends the log with reader.reason.
+log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& report,
+                               line_writer& out);
 
-// A counter of the body buffer, as its field's width and sign read it.
-inline std::int64_t body_counter(const castview_state& state, bl_counter counter) {
-    return state.counters[counter];
-}
 // What bytes_requested leaves when every way a requested byte can go is taken off.
-std::int32_t unaccounted_bytes(const castview_state& state);
+std::int32_t unaccounted_bytes(const counter_values& counters);
 
-// The counter report.
-void print_counter_row(castview_state& state, line_writer& out);
+// The counter report's head (once) and row of a record.
+void print_counter_row(const bl_reader& reader, const counter_values& counters, bl_report& report,
+                       line_writer& out);
+// The record as one JSON object or CSV row.
+void write_machine_record(const bl_reader& reader, const counter_values& counters,
+                          const bl_report& report, line_writer& out);
+// Names the columns of machine records.
+void name_bl_columns(record_output& columns);
 
 // The totals and the spreadsheet export. append_csv_row flushes the report first, and tells
 // whether the row went into the file (errno says why not).
-void add_to_totals(castview_state& state);
-bool append_csv_row(castview_state& state, const char* csv_name, line_writer& out);
+void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report);
+bool append_csv_row(const bl_reader& reader, const bl_report& report, const char* csv_name,
+                    line_writer& out);
 // For a run that exports: a closed pipe on standard output must not cost the row, so it is
 // made a write error like any other instead of ending the run (SIGPIPE ignored).
 void export_through_closed_pipe();
 
 // The option command line: many logs, JSON Lines and CSV records, an export per log.
-int castview_run_options(castview_state& state, int argc, char** argv, line_writer& out,
-                         std::FILE* err);
+int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err);
 
 // The whole program: command line, report, export; returns the exit status.
-int castview_run(castview_state& state, int argc, char** argv, std::FILE* out, std::FILE* err);
+int castview_run(int argc, char** argv, std::FILE* out, std::FILE* err);

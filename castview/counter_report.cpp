@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The counter report: its head, once, and one row per BL counter record in the chosen view.
+// The printers of a BL record: the counter report (its head, once, and one row per record in
+// the chosen view) and the machine record.
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "ascii.h"
+#include "bl_layout.h"
 #include "castview.h"
 
 namespace {
@@ -109,43 +112,150 @@ bool view_of_name(const char* name, counter_view& view) {
     return false;
 }
 
-std::int32_t unaccounted_bytes(const castview_state& state) {
+std::int32_t unaccounted_bytes(const counter_values& counters) {
     // 32-bit two's-complement arithmetic, as the counters themselves wrap.
-    auto remainder = static_cast<std::uint32_t>(body_counter(state, bytes_requested));
+    auto remainder = static_cast<std::uint32_t>(counters[bytes_requested]);
     for (bl_counter spent : {bytes_overwritten, bytes_too_old, bytes_pfh_error, bytes_fopen_error,
                              bytes_ended, bytes_sent, bytes_eof}) {
-        remainder -= static_cast<std::uint32_t>(body_counter(state, spent));
+        remainder -= static_cast<std::uint32_t>(counters[spent]);
     }
     return static_cast<std::int32_t>(remainder);
 }
 
-void print_counter_row(castview_state& state, line_writer& out) {
-    const civil_time fields = utc_fields(state, state.kept_log_time);
-    const view_layout& layout = view_layouts[static_cast<int>(state.view)];
-    if (state.head_pending) {
+void print_counter_row(const bl_reader& reader, const counter_values& counters, bl_report& report,
+                       line_writer& out) {
+    const civil_time fields = utc_fields(report.dates, reader.kept_log_time);
+    const view_layout& layout = view_layouts[static_cast<int>(report.view)];
+    if (report.head_pending) {
         // "Broadcast activity %02d/%02d/%02d - ", the year counted from 1900
         out.text("Broadcast activity ");
         out.decimal(fields.day, 2, zero_pad).text("/");
         out.decimal(fields.month + 1, 2, zero_pad).text("/");
         out.decimal(fields.year, 2, zero_pad).text(" - ");
         out.text(layout.tag);
-        out.text("Log is version ").decimal(state.log_version).text(".\n");
-        out.text(state.newer_format ? layout.column_head : layout.older_column_head);
-        state.head_pending = false;
+        out.text("Log is version ").decimal(reader.log_version).text(".\n");
+        out.text(reader.newer_format ? layout.column_head : layout.older_column_head);
+        report.head_pending = false;
     }
     out.decimal(fields.hour, 2, zero_pad).text(":");  // "%02d:%02d "
     out.decimal(fields.minute, 2, zero_pad).text(" ");
     for (std::size_t i = 0; i < layout.column_count; ++i) {
         const view_column& column = layout.columns[i];
-        if (state.newer_format || !column.newer_format_only) {
-            out.decimal(body_counter(state, column.counter), column.width, column.flags);
-            for (std::size_t blank = 0; blank < column.blanks; ++blank) {
-                out.character(' ');
-            }
+        if (reader.newer_format || !column.newer_format_only) {
+            out.decimal(counters[column.counter], column.width, column.flags);
+            out.blanks(column.blanks);
         }
     }
-    if (layout.remainder && state.newer_format) {
-        out.text(" (").decimal(unaccounted_bytes(state), 7).text(")");  // " (%7ld)"
+    if (layout.remainder && reader.newer_format) {
+        out.text(" (").decimal(unaccounted_bytes(counters), 7).text(")");  // " (%7ld)"
     }
     out.end_line();
+}
+
+namespace {
+
+// The columns of a machine record, in their order, and where each value comes from: the
+// record's place and time, then every counter of the body layout under its own name.
+enum class bl_source : std::uint8_t {
+    file,
+    record,
+    offset,
+    log_time,
+    time,
+    version,
+    newer_format,
+    length,
+    counter,
+    unaccounted_bytes,
+};
+
+struct bl_column {
+    const char* name;
+    bl_source source;
+    bl_counter counter;
+};
+
+constexpr bl_column record_columns[] = {
+    {"file", bl_source::file, fill_cmds},
+    {"record", bl_source::record, fill_cmds},
+    {"offset", bl_source::offset, fill_cmds},
+    {"log_time", bl_source::log_time, fill_cmds},
+    {"time", bl_source::time, fill_cmds},
+    {"version", bl_source::version, fill_cmds},
+    {"newer_format", bl_source::newer_format, fill_cmds},
+    {"length", bl_source::length, fill_cmds},
+};
+
+struct bl_column_table {
+    bl_column entries[std::size(record_columns) + bl_counter_count + 1];
+};
+
+constexpr bl_column_table bl_columns_in_order() {
+    bl_column_table table{};
+    std::size_t at = 0;
+    for (const bl_column& column : record_columns) {
+        table.entries[at++] = column;
+    }
+    for (int counter = 0; counter < bl_counter_count; ++counter) {
+        table.entries[at++] = {bl_body_layout[counter].name, bl_source::counter,
+                               static_cast<bl_counter>(counter)};
+    }
+    table.entries[at] = {"unaccounted_bytes", bl_source::unaccounted_bytes, fill_cmds};
+    return table;
+}
+constexpr bl_column_table bl_columns = bl_columns_in_order();
+
+}  // namespace
+
+void name_bl_columns(record_output& columns) {
+    columns.name_columns(bl_columns.entries);
+}
+
+void write_machine_record(const bl_reader& reader, const counter_values& counters,
+                          const bl_report& report, line_writer& out) {
+    record_output& columns = *report.columns;
+    const bool newer = reader.newer_format;
+    columns.begin(out, report.format);
+    for (std::size_t i = 0; i < std::size(bl_columns.entries); ++i) {
+        const bl_column& column = bl_columns.entries[i];
+        switch (column.source) {
+            case bl_source::file:
+                columns.set_file_name(i, report.file);
+                break;
+            case bl_source::record:
+                columns.set_number(i, reader.record_number);
+                break;
+            case bl_source::offset:
+                columns.set_number(i, static_cast<std::int64_t>(reader.record_offset));
+                break;
+            case bl_source::log_time:
+                columns.set_number(i, reader.kept_log_time);
+                break;
+            case bl_source::time:
+                columns.set_time(i, reader.kept_log_time);
+                break;
+            case bl_source::version:
+                columns.set_number(i, reader.log_version);
+                break;
+            case bl_source::newer_format:
+                columns.set_boolean(i, newer);
+                break;
+            case bl_source::length:
+                columns.set_number(i, reader.length_word);
+                break;
+            case bl_source::counter:
+                // The older format has no meaningful overwritten and too-old bytes.
+                if (!newer &&
+                    (column.counter == bytes_overwritten || column.counter == bytes_too_old)) {
+                    columns.set_null(i);
+                } else {
+                    columns.set_number(i, counters[column.counter]);
+                }
+                break;
+            case bl_source::unaccounted_bytes:
+                newer ? columns.set_number(i, unaccounted_bytes(counters)) : columns.set_null(i);
+                break;
+        }
+    }
+    columns.end();
 }

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "castview.h"
 
@@ -32,12 +34,12 @@ const char column_head_line[] =
     "Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,"
     "Stations Heard,Eof,Long cmds\n";
 
-long long_total(const castview_state& state, bl_counter counter) {
-    return static_cast<std::int32_t>(state.totals[counter]);
+long long_total(const std::uint32_t (&totals)[bl_counter_count], bl_counter counter) {
+    return static_cast<std::int32_t>(totals[counter]);
 }
 
-int short_total(const castview_state& state, bl_counter counter) {
-    return static_cast<std::int16_t>(state.totals[counter]);
+int short_total(const std::uint32_t (&totals)[bl_counter_count], bl_counter counter) {
+    return static_cast<std::int16_t>(totals[counter]);
 }
 
 bool write_all(int fd, const char* bytes, std::size_t count) {
@@ -93,24 +95,27 @@ bool append_under_lock(const char* csv_name, const char* text, std::size_t head_
 
 }  // namespace
 
-void add_to_totals(castview_state& state) {
+void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report) {
     for (const summed_counter& summed : summed_counters) {
-        if (state.log_version >= summed.from_version) {
-            std::uint32_t& total = state.totals[summed.counter];
-            total += static_cast<std::uint32_t>(body_counter(state, summed.counter));
+        if (reader.log_version >= summed.from_version) {
+            std::uint32_t& total = report.totals[summed.counter];
+            total += static_cast<std::uint32_t>(counters[summed.counter]);
         }
     }
 }
 
-bool append_csv_row(castview_state& state, const char* csv_name, line_writer& out) {
+bool append_csv_row(const bl_reader& reader, const bl_report& report, const char* csv_name,
+                    line_writer& out) {
     // The report goes out first: the spreadsheet file may be the standard output itself.
     out.flush();
     if (out.stream() != nullptr) {
         std::fflush(out.stream());
     }
-    if (!state.newer_format) {
-        state.totals[bytes_overwritten] = 0;
-        state.totals[bytes_too_old] = 0;
+    std::uint32_t totals[bl_counter_count];
+    std::copy(std::begin(report.totals), std::end(report.totals), totals);
+    if (!reader.newer_format) {
+        totals[bytes_overwritten] = 0;
+        totals[bytes_too_old] = 0;
     }
     char text[sizeof column_head_line + 512];
     constexpr std::size_t head_length = sizeof column_head_line - 1;
@@ -118,16 +123,17 @@ bool append_csv_row(castview_state& state, const char* csv_name, line_writer& ou
     const int row_length = std::snprintf(
         text + head_length, sizeof text - head_length,
         "%8.4f,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%ld,%d\n",
-        serial_day(state.kept_log_time), long_total(state, start_cmds),
-        long_total(state, fill_cmds), long_total(state, end_cmds), long_total(state, no_replies_a),
-        long_total(state, no_replies_b), long_total(state, no_replies_c),
-        long_total(state, bytes_requested), long_total(state, bytes_sent),
-        long_total(state, file_ticks), long_total(state, bytes_overwritten),
-        long_total(state, bytes_too_old), long_total(state, bytes_ended),
-        long_total(state, bytes_fopen_error), long_total(state, bytes_pfh_error),
-        long_total(state, dir_requests), long_total(state, dir_bytes_sent),
-        long_total(state, dir_ticks), short_total(state, stations_heard),
-        long_total(state, bytes_eof), short_total(state, long_cmds));
+        serial_day(reader.kept_log_time), long_total(totals, start_cmds),
+        long_total(totals, fill_cmds), long_total(totals, end_cmds),
+        long_total(totals, no_replies_a), long_total(totals, no_replies_b),
+        long_total(totals, no_replies_c), long_total(totals, bytes_requested),
+        long_total(totals, bytes_sent), long_total(totals, file_ticks),
+        long_total(totals, bytes_overwritten), long_total(totals, bytes_too_old),
+        long_total(totals, bytes_ended), long_total(totals, bytes_fopen_error),
+        long_total(totals, bytes_pfh_error), long_total(totals, dir_requests),
+        long_total(totals, dir_bytes_sent), long_total(totals, dir_ticks),
+        short_total(totals, stations_heard), long_total(totals, bytes_eof),
+        short_total(totals, long_cmds));
 
     return append_under_lock(csv_name, text, head_length,
                              head_length + static_cast<std::size_t>(row_length));

@@ -2,6 +2,5 @@
 #include "castview.h"
 
 int main(int argc, char** argv) {
-    static castview_state state;
-    return castview_run(state, argc, argv, stdout, stderr);
+    return castview_run(argc, argv, stdout, stderr);
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// castview's main routine: command line, record loop, export and exit status.
+// castview's positional command line over its record loop, and the run of both command lines.
 
 #include "castview.h"
 #include "command_line.h"
+#include "diagnostics.h"
 
 namespace {
 
@@ -18,74 +19,63 @@ const char* const usage_lines[] = {
     "<csvname> is name of a comma separated value output file for spreadsheets.\n",
 };
 
-int finish(line_writer& out, std::FILE* err, int status) {
-    return run_status(out, err, "castview", status, castview_failure);
-}
-
-// Totals go into the export whether or not the rows could be written: once standard output
-// has failed, the rows stop but the log is still read to its end.
-void take_record(castview_state& state, line_writer& out) {
-    if (!out.failed()) {
-        print_counter_row(state, out);
-    }
-    add_to_totals(state);
-}
+// What the positional command line says of a log that did not end whole. A log cut short ends
+// its report quietly; a read fault leaves no spreadsheet row.
+constexpr outcome_message positional_messages[] = {
+    {log_end::damaged, "castview - Error: damaged record in log file.\n", message_stream::err,
+     status_of_close},
+    {log_end::read_error, "castview - Error: cannot read input file.\n", message_stream::err,
+     castview_cannot_open},
+};
 
 }  // namespace
 
-int castview_run(castview_state& state, int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    line_writer out(stream, state.report_buffer, sizeof state.report_buffer);
+int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    static char report_buffer[report_buffer_size];
+    set_program_name("castview");
+    line_writer out(stream, report_buffer, sizeof report_buffer);
     if (argc < 2) {
         for (const char* line : usage_lines) {
             diagnose(out, err, "%s", line);
         }
-        return finish(out, err, castview_usage);
+        return run_status(out, err, castview_usage, castview_failure);
     }
     if (option_command_line(argc, argv)) {
-        const int status = castview_run_options(state, argc, argv, out, err);
-        return run_status(out, err, "castview", status, status_failure);
+        const int status = castview_run_options(argc, argv, out, err);
+        return run_status(out, err, status, status_failure);
     }
     const bool exporting = argc == 4;
     if (exporting) {
         export_through_closed_pipe();
     }
-    state.view = argc == 2 ? counter_view::commands : view_of_option(argv[2]);
+    bl_report report;
+    report.view = argc == 2 ? counter_view::commands : view_of_option(argv[2]);
 
-    std::FILE* log = open_log(argv[1], state.log_buffer);
+    std::FILE* log = open_log(argv[1]);
     if (log == nullptr) {
         diagnose(out, err, "castview - Error: input file does not exist.\n");
-        return finish(out, err, castview_cannot_open);
+        return run_status(out, err, castview_cannot_open, castview_failure);
     }
-
-    state.log_version = read_log_version(state, log);
-    if (state.log_version <= 0) {
-        // A read fault is told as such below, not as a version that can't be read.
-        if (!std::ferror(log)) {
-            out.text("Error reading version ID from log file.\n");
-        }
-    } else {
-        do {
-            const record_result result = read_bl_record(state, log);
-            if (result == record_result::damaged) {
-                diagnose(out, err, "castview - Error: damaged record in log file.\n");
-                break;
-            }
-            if (result == record_result::delivered) {
-                take_record(state, out);
-            }
-        } while (!std::feof(log) && !std::ferror(log));
+    bl_reader reader;
+    const log_outcome outcome = read_broadcast_log(log, reader, report, out);
+    const bool version_read = outcome.reason == nullptr;
+    if (!version_read) {
+        out.text("Error reading version ID from log file.\n");
     }
-    const bool read_fault = std::ferror(log) != 0;
-    int status = close_log(log) == 0 ? 0 : castview_failure;
-    if (read_fault) {
-        diagnose(out, err, "castview - Error: cannot read input file.\n");
-        return finish(out, err, castview_cannot_open);
+    const int close_status = close_log(log) == 0 ? 0 : castview_failure;
+    int status = version_read
+                     ? tell_outcome(positional_messages, outcome, argv[1], close_status, out, err)
+                     : close_status;
+    if (outcome.end == log_end::read_error) {
+        return run_status(out, err, status, castview_failure);
     }
-    if (exporting && !append_csv_row(state, argv[3], out)) {
-        diagnose(out, err, "castview - Error: cannot write %s\n", argv[3]);
-        status = castview_failure;
-    } else if (exporting) {
+    if (exporting) {
+        // The status is that of the last close: the spreadsheet file's, once its row is in.
         status = 0;
+        if (!append_csv_row(reader, report, argv[3], out)) {
+            diagnose(out, err, "castview - Error: cannot write %s\n", argv[3]);
+            status = castview_failure;
+        }
     }
-    return finish(out, err, status);
+    return run_status(out, err, status, castview_failure);
 }

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
+// The option command line's scan, its answers without logs and its file loop.
 #include "command_line.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "diagnostics.h"
 #include "version.h"
 
-namespace {
-
-char standard_input_name[] = "-";
-char* standard_input_only[] = {standard_input_name};
-
-}  // namespace
+static char standard_input_name[] = "-";
+static char* standard_input_only[] = {standard_input_name};
 
 bool option_command_line(int argc, char** argv) {
     return argc >= 2 && (std::strcmp(argv[1], "-") == 0 || std::strncmp(argv[1], "--", 2) == 0);
@@ -26,11 +24,14 @@ void start_option_scan() {
 bool take_common_option(int id, common_options& options) {
     switch (id) {
         case option_json:
-            options.json = true;
+        case option_csv: {
+            const output_format format =
+                id == option_json ? output_format::json : output_format::csv;
+            options.json_and_csv = options.json_and_csv || (options.format != output_format::text &&
+                                                            options.format != format);
+            options.format = format;
             return true;
-        case option_csv:
-            options.csv = true;
-            return true;
+        }
         case option_text:
             return true;
         case option_help:
@@ -44,35 +45,25 @@ bool take_common_option(int id, common_options& options) {
     }
 }
 
-int option_error(line_writer& out, std::FILE* err, const char* program, int result, char** argv) {
+int option_error(line_writer& out, std::FILE* err, int result, char** argv) {
     const char* word = argv[optind - 1];
-    if (result == ':') {
-        diagnose(out, err, "%s: option '%s' needs a value\n", program, word);
-    } else {
-        diagnose(out, err, "%s: unrecognized option '%s'\n", program, word);
-    }
-    diagnose(out, err, "Try '%s --help' for more information.\n", program);
-    return status_failure;
+    return usage_error(
+        out, err, result == ':' ? "option '%s' needs a value" : "unrecognized option '%s'", word);
 }
 
-bool answered_without_logs(common_options& options, line_writer& out, std::FILE* err,
-                           const char* program, const char* help_text, int& status) {
+bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
+                           const char* help_text, int& status) {
     status = status_whole;
-    if (options.json && options.csv) {
-        diagnose(out, err, "%s: --json and --csv can't be given together\n", program);
-        diagnose(out, err, "Try '%s --help' for more information.\n", program);
-        status = status_failure;
+    if (options.json_and_csv) {
+        status = usage_error(out, err, "%s can't be given together", "--json and --csv");
         return true;
     }
-    options.format = options.json  ? output_format::json
-                     : options.csv ? output_format::csv
-                                   : output_format::text;
     if (options.help) {
         out.text(help_text);
         return true;
     }
     if (options.version) {
-        out.text(program).text(" " PACSAT_LOGTOOLS_VERSION "\n");
+        out.text(program_name()).text(" " PACSAT_LOGTOOLS_VERSION "\n");
         return true;
     }
     return false;
@@ -93,37 +84,73 @@ const char* file_list::name(int i) const {
     return names[i];
 }
 
-std::FILE* open_next_log(const file_list& files, int index, output_format format,
-                         char (&buffer)[stream_buffer_size], line_writer& out, std::FILE* err,
-                         const char* program) {
-    const char* name = files.name(index);
-    if (format == output_format::text && files.count > 1) {
-        out.text("==> ").text(name).text(" <==\n\n");
+// "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
+static int tell_end(const log_outcome& outcome, const char* name, line_writer& out,
+                    std::FILE* err) {
+    if (outcome.reason != nullptr) {
+        file_diagnostic(out, err, name, outcome.reason);
+        return status_damaged;
     }
-    std::FILE* log = open_log(name, buffer, files.is_stdin(index));
-    if (log == nullptr) {
-        file_error(out, err, program, name);
+    switch (outcome.end) {
+        case log_end::whole:
+            return status_whole;
+        case log_end::cut_short:
+            record_cut_short(out, err, name, outcome.offset);
+            return status_damaged;
+        case log_end::damaged:
+            damaged_record(out, err, name, outcome.offset, outcome.length);
+            return status_damaged;
+        case log_end::read_error:
+            file_error(out, err, name, outcome.error);
+            return status_failure;
     }
-    return log;
+    return status_failure;
 }
 
-void file_diagnostic(line_writer& out, std::FILE* err, const char* program, const char* file,
-                     const char* reason) {
-    diagnose(out, err, "%s: %s: %s\n", program, file, reason);
+int report_files(const file_list& files, output_format format, const log_job& job, line_writer& out,
+                 std::FILE* err) {
+    int status = status_whole;
+    for (int i = 0; i < files.count; ++i) {
+        if (out.failed() && !job.reads_on_after_write_error) {
+            break;
+        }
+        const char* name = files.name(i);
+        if (format == output_format::text && files.count > 1) {
+            out.text("==> ").text(name).text(" <==\n\n");
+        }
+        std::FILE* log = open_log(name, files.is_stdin(i));
+        if (log == nullptr) {
+            file_error(out, err, name, errno);
+            status = status_failure;
+            continue;
+        }
+        const log_outcome outcome = job.read(job.program, log, name, out);
+        int file_status = tell_end(outcome, name, out, err);
+        if (close_log(log) != 0 && outcome.end != log_end::read_error) {
+            file_error(out, err, name, errno);
+            file_status = status_failure;
+        }
+        if (job.after_log != nullptr) {
+            const int after = job.after_log(job.program, outcome, name, out, err);
+            file_status = after > file_status ? after : file_status;
+        }
+        status = file_status > status ? file_status : status;
+    }
+    return status;
 }
 
-void file_error(line_writer& out, std::FILE* err, const char* program, const char* file) {
-    file_diagnostic(out, err, program, file, std::strerror(errno));
-}
-
-void damaged_record(line_writer& out, std::FILE* err, const char* program, const char* file,
-                    std::uint64_t offset, unsigned length) {
-    diagnose(out, err, "%s: %s: damaged record at byte %llu (length %u)\n", program, file,
-             static_cast<unsigned long long>(offset), length);
-}
-
-void record_cut_short(line_writer& out, std::FILE* err, const char* program, const char* file,
-                      std::uint64_t offset) {
-    diagnose(out, err, "%s: %s: record cut short at byte %llu\n", program, file,
-             static_cast<unsigned long long>(offset));
+int tell_message(const outcome_message& message, const char* path, int close_status,
+                 line_writer& out, std::FILE* err) {
+    if (message.stream == message_stream::err) {
+        diagnose(out, err, message.text, path);
+    } else if (message.stream == message_stream::out) {
+        const char* name_at = std::strstr(message.text, "%s");
+        if (name_at == nullptr) {
+            out.text(message.text);
+        } else {
+            out.text(message.text, static_cast<std::size_t>(name_at - message.text));
+            out.text(path).text(name_at + 2);
+        }
+    }
+    return message.status == status_of_close ? close_status : message.status;
 }

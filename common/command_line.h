@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The option command line that the three programs share beside their positional one:
+// The two command lines of the three programs. The positional one of each program is its own;
+// beside it, the option command line that they share:
 //     PROGRAM [OPTION]... [FILE]...
 // with long options only, --name=value or --name value, "--" ending the options, and "-" (or no
-// FILE at all) for standard input.
+// FILE at all) for standard input. One driver reads the FILEs of that command line in turn.
 #pragma once
 
 #include <getopt.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "line_writer.h"
-#include "program_io.h"
+#include "log_input.h"
 #include "record_output.h"
 
 // True when a run's words call for the option command line: the first word is "-" or begins
@@ -46,8 +46,7 @@ enum common_option : int {
 
 struct common_options {
     output_format format = output_format::text;
-    bool json = false;
-    bool csv = false;
+    bool json_and_csv = false;  // both asked for: a usage error
     bool help = false;
     bool version = false;
 };
@@ -58,15 +57,13 @@ void start_option_scan();
 // Takes a common option's id into options; false for an id that is not one of them.
 bool take_common_option(int id, common_options& options);
 
-// Reports a usage error getopt_long met (an unknown option or a missing value) on err, with
-// "Try 'PROGRAM --help'": returns status_failure.
-int option_error(line_writer& out, std::FILE* err, const char* program, int result, char** argv);
+// Reports a usage error getopt_long met (an unknown option or a missing value): status 2.
+int option_error(line_writer& out, std::FILE* err, int result, char** argv);
 
-// After the scan: settles the output format (a usage error when --json and --csv are both
-// given) and answers --help with help_text and --version. True when that ends the run, with
-// its status in status.
-bool answered_without_logs(common_options& options, line_writer& out, std::FILE* err,
-                           const char* program, const char* help_text, int& status);
+// After the scan: a usage error when --json and --csv are both given, or the answer to --help
+// (help_text) and --version. True when that ends the run, with its status in status.
+bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
+                           const char* help_text, int& status);
 
 // The log files that follow the options, or standard input alone.
 struct file_list {
@@ -77,20 +74,49 @@ struct file_list {
 };
 file_list files_after_options(int argc, char** argv);
 
-// Opens the index-th log of the run, behind the line "==> FILE <==" and a blank line when a
-// text report of several files asks for it. nullptr after "PROGRAM: FILE: reason".
-std::FILE* open_next_log(const file_list& files, int index, output_format format,
-                         char (&buffer)[stream_buffer_size], line_writer& out, std::FILE* err,
-                         const char* program);
+// A program's part in the option command line's file loop.
+struct log_job {
+    // Reads one opened log, handing its records to the printer of the run's format; gives how
+    // the log ended.
+    log_outcome (*read)(void* program, std::FILE* log, const char* name, line_writer& out);
+    // After the log and its message (castview's export): the status it adds, or nullptr.
+    int (*after_log)(void* program, const log_outcome& outcome, const char* name, line_writer& out,
+                     std::FILE* err);
+    void* program;
+    // Whether the loop goes on to the next log once standard output has failed (castview's
+    // export still wants each log's totals).
+    bool reads_on_after_write_error;
+};
 
-// "PROGRAM: FILE: reason" on err, after the report so far.
-void file_diagnostic(line_writer& out, std::FILE* err, const char* program, const char* file,
-                     const char* reason);
-// The same with the system's reason for errno.
-void file_error(line_writer& out, std::FILE* err, const char* program, const char* file);
-// "PROGRAM: FILE: damaged record at byte N (length L)".
-void damaged_record(line_writer& out, std::FILE* err, const char* program, const char* file,
-                    std::uint64_t offset, unsigned length);
-// "PROGRAM: FILE: record cut short at byte N".
-void record_cut_short(line_writer& out, std::FILE* err, const char* program, const char* file,
-                      std::uint64_t offset);
+// Reads each file in turn: the line "==> FILE <==" and a blank line before each log of a text
+// report of several files, "PROGRAM: FILE: reason" for a file that can't be opened or for a log
+// that did not end whole. Gives the highest status of the files.
+int report_files(const file_list& files, output_format format, const log_job& job, line_writer& out,
+                 std::FILE* err);
+
+// The positional command lines: what a program says of each way a log can end.
+enum class message_stream : std::uint8_t { none, out, err };
+constexpr int status_of_close = -1;  // the status stays that of closing the log
+struct outcome_message {
+    log_end end;
+    const char* text;  // "%s" stands for the log's name
+    message_stream stream;
+    int status;
+};
+
+// Says the message and gives its status (close_status for status_of_close).
+int tell_message(const outcome_message& message, const char* path, int close_status,
+                 line_writer& out, std::FILE* err);
+
+// Says what the table says for the outcome's end, and gives its status (close_status for
+// status_of_close).
+template <std::size_t count>
+int tell_outcome(const outcome_message (&table)[count], const log_outcome& outcome,
+                 const char* path, int close_status, line_writer& out, std::FILE* err) {
+    for (const outcome_message& message : table) {
+        if (message.end == outcome.end) {
+            return tell_message(message, path, close_status, out, err);
+        }
+    }
+    return close_status;
+}

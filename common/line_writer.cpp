@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
+// The report writer: printf's integer and text conversions, by hand, into one buffer.
 #include "line_writer.h"
 
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstring>
-
-namespace {}  // namespace
 
 line_writer::line_writer(std::FILE* stream, char* buffer, std::size_t capacity)
     : stream_(stream), buffer_(buffer), capacity_(capacity) {
@@ -34,6 +32,7 @@ void line_writer::append_slowly(const char* bytes, std::size_t count) {
     }
 }
 
+// The one padding path: fill bytes up to count, through the buffer as it empties.
 void line_writer::pad(char fill, std::size_t count) {
     while (count > 0) {
         if (!make_room(1)) {
@@ -41,7 +40,11 @@ void line_writer::pad(char fill, std::size_t count) {
         }
         const std::size_t room = capacity_ - used_;
         const std::size_t chunk = count < room ? count : room;
-        std::memset(buffer_ + used_, fill, chunk);
+        char* at = buffer_ + used_;
+        // Padding is a few bytes: a plain loop beats a call of memset.
+        for (std::size_t i = 0; i < chunk; ++i) {
+            at[i] = fill;
+        }
         used_ += chunk;
         count -= chunk;
     }
@@ -63,61 +66,26 @@ line_writer& line_writer::left(const char* text, std::size_t length, std::size_t
     return *this;
 }
 
-namespace {
-
-void fill(char* at, char c, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        at[i] = c;
-    }
-}
-
-}  // namespace
-
 line_writer& line_writer::number(const char* first, char* end, char sign, int width,
                                  unsigned flags) {
     const auto digits = static_cast<std::size_t>(end - first);
     const std::size_t length = digits + (sign != '\0' ? 1 : 0);
     const std::size_t padding =
         width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
-    if (!make_room(length + padding)) {
-        // Wider than the buffer (or no room left without a stream): piece by piece.
-        if ((flags & (left_align | zero_pad)) == 0) {
-            pad(' ', padding);
-        }
-        if (sign != '\0') {
-            character(sign);
-        }
-        if ((flags & left_align) == 0 && (flags & zero_pad) != 0) {
-            pad('0', padding);
-        }
-        text(first, digits);
-        if ((flags & left_align) != 0) {
-            pad(' ', padding);
-        }
-        return *this;
-    }
     // printf puts the sign before the zeros of the padding, but after blanks.
-    char* at = buffer_ + used_;
     if ((flags & (left_align | zero_pad)) == 0) {
-        fill(at, ' ', padding);
-        at += padding;
+        pad(' ', padding);
     }
     if (sign != '\0') {
-        *at++ = sign;
+        character(sign);
     }
     if ((flags & left_align) == 0 && (flags & zero_pad) != 0) {
-        fill(at, '0', padding);
-        at += padding;
+        pad('0', padding);
     }
-    for (std::size_t i = 0; i < digits; ++i) {
-        at[i] = first[i];
-    }
-    at += digits;
+    text(first, digits);
     if ((flags & left_align) != 0) {
-        fill(at, ' ', padding);
-        at += padding;
+        pad(' ', padding);
     }
-    used_ = static_cast<std::size_t>(at - buffer_);
     return *this;
 }
 
@@ -171,15 +139,4 @@ bool line_writer::flush() {
         failed_ = true;
     }
     return !failed_;
-}
-
-void diagnose(line_writer& out, std::FILE* err, const char* format, ...) {
-    out.flush();
-    if (out.stream() != nullptr) {
-        std::fflush(out.stream());
-    }
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(err, format, arguments);
-    va_end(arguments);
 }

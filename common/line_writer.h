@@ -106,10 +106,15 @@ class line_writer {
         }
         return *this;
     }
-    // "%Ns" with the text cut to its first precision bytes, right-aligned in width; left()
-    // aligns to the left ("%-N.Ps").
+    // The first length bytes of a text in a column of width: right-aligned as "%N.Ls" prints
+    // it, or left-aligned as "%-N.Ls".
     line_writer& right(const char* text, std::size_t length, std::size_t width);
     line_writer& left(const char* text, std::size_t length, std::size_t width);
+    // count blanks.
+    line_writer& blanks(std::size_t count) {
+        pad(' ', count);
+        return *this;
+    }
     // "%-N.Ns" of a NUL-terminated text: at most width bytes of it, blanks up to the width.
     line_writer& left(const char* text, std::size_t width) {
         if (!make_room(width)) {
@@ -132,8 +137,8 @@ class line_writer {
             value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         // The common case, a 32-bit number right-aligned in blanks with room in the buffer,
         // goes straight into the buffer from its last digit backwards.
-        if ((flags & (zero_pad | left_align)) != 0 || magnitude > 0xFFFFFFFFu || width > 32 ||
-            capacity_ - used_ < 44) {
+        if ((flags & (zero_pad | left_align)) != 0 || magnitude > 0xFFFFFFFFu ||
+            width > widest_quick_number || capacity_ - used_ < widest_quick_number + 12) {
             return decimal_slowly(value, width, flags);
         }
         const auto small = static_cast<std::uint32_t>(magnitude);
@@ -182,6 +187,9 @@ class line_writer {
     line_writer& number(const char* first, char* end, char sign, int width, unsigned flags);
 
     static constexpr std::size_t longest_number = 24;  // the digits of a 64-bit number
+    // The widest field that decimal() writes straight into the buffer; with a sign and the ten
+    // digits of a 32-bit number it takes at most widest_quick_number + 11 bytes.
+    static constexpr int widest_quick_number = 32;
 
     std::FILE* stream_;
     char* buffer_;
@@ -190,8 +198,3 @@ class line_writer {
     bool failed_ = false;
     bool line_at_a_time_ = false;
 };
-
-// Flushes the report to its stream and then writes a message to err, so that the two streams
-// keep their order when they go to one file.
-void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The log time's calendar fields and texts, by the arithmetic of the proleptic Gregorian calendar.
 #include "log_time.h"
 
 namespace {

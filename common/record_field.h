@@ -70,3 +70,18 @@ template <std::size_t count>
 constexpr std::size_t field_count(const record_field (&)[count]) {
     return count;
 }
+
+// Whether every field of a layout lies within a record of record_size bytes.
+constexpr bool fields_fit(const record_field* fields, std::size_t count, std::size_t record_size) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fields[i].offset + fields[i].width > record_size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <std::size_t count>
+constexpr bool fields_fit(const record_field (&layout)[count], std::size_t record_size) {
+    return fields_fit(layout, count, record_size);
+}

@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: MIT
+// JSON Lines and CSV records, field by field, with their keys and file name rendered once.
 #include "record_output.h"
 
 #include <cstdlib>
 #include <cstring>
 
-std::size_t record_output::column(const char* name) {
-    for (std::size_t i = 0; i < count_; ++i) {
-        if (std::strcmp(names_[i], name) == 0) {
-            return i;
-        }
-    }
+void record_output::add_column(const char* name) {
     line_writer key(nullptr, keys_ + keys_used_, sizeof keys_ - 8 - keys_used_);
     write_json_string(key, name, std::strlen(name));
     key.character(':');
     if (count_ == max_columns || key.size() == sizeof keys_ - 8 - keys_used_) {
-        std::abort();  // a program's own column list is fixed; this is a fault of the program
+        std::abort();  // a program's own column table is fixed; this is a fault of the program
     }
     names_[count_] = name;
     key_start_[count_] = keys_used_;
     key_length_[count_] = key.size();
     keys_used_ += key.size();
-    return count_++;
+    ++count_;
 }
 
 void record_output::write_csv_head(line_writer& out) const {

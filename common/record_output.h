@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Records for machines: one JSON object per line (JSON Lines), or one CSV row per record under a
-// head line of the column names (RFC 4180, LF line ends). A program names its columns once, in
-// their fixed order; then each record is written field by field as its values are given, in the
-// order of their columns. A null field is null in JSON and empty in CSV; a column that a record
-// does not give is not a field of that record at all: JSON leaves its key out, CSV leaves its
-// place empty.
+// head line of the column names (RFC 4180, LF line ends). A program's columns are a constant
+// table, named once per run in their fixed order; then each record is written field by field as
+// its values are given, in the order of their columns. A null field is null in JSON and empty in
+// CSV; a column that a record does not give is not a field of that record at all: JSON leaves its
+// key out, CSV leaves its place empty.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,16 @@ class record_output {
   public:
     static constexpr std::size_t max_columns = 64;
 
-    // The index of a column of this name, added behind the others when it is new.
-    std::size_t column(const char* name);
+    // Names the columns of a program's column table, each entry with its name: once per run.
+    template <class Column, std::size_t count>
+    void name_columns(const Column (&table)[count]) {
+        if (count_ != 0) {
+            return;
+        }
+        for (const Column& entry : table) {
+            add_column(entry.name);
+        }
+    }
     void write_csv_head(line_writer& out) const;
 
     // Starts a record on out. Its fields follow, each column at most once and in the order of
@@ -38,6 +46,7 @@ class record_output {
     void end();
 
   private:
+    void add_column(const char* name);
     // Writes what stands between the last field and this column's value: the separators of the
     // columns passed over and, in JSON, the key.
     void start_field(std::size_t column);
@@ -54,7 +63,8 @@ class record_output {
     bool json_ = false;
     std::size_t next_column_ = 0;
     bool first_field_ = true;
-    // The last file name set, as JSON or CSV renders it.
+    // The last file name set, as JSON or CSV renders it, keyed on the name's pointer and the
+    // format: every record of a log is given the same pointer, the one its run names it by.
     const char* file_name_ = nullptr;
     bool file_name_json_ = false;
     char file_name_text_[512] = {};

@@ -1,26 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as a broadcast log: in every view, with an export, and as JSON and CSV records.
+// Any bytes as a broadcast log, decoded and printed in each format (the report in every view),
+// and its totals row formatted.
 #include <cstdio>
+#include <initializer_list>
 
 #include "castview.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* log = input_as_log(data, size);
-    static const std::string csv = scratch_path("totals.csv");
-    static const std::string export_option = "--export=" + csv;
-    for (const char* view : {"-b", "-c", "-d", "-x"}) {
-        const char* words[] = {log, view};
-        run_discarding_output<castview_state, castview_run>("castview", words);
+    static record_output columns;
+    name_bl_columns(columns);
+    for (output_format format : every_format) {
+        for (counter_view view : {counter_view::none, counter_view::bytes, counter_view::commands,
+                                  counter_view::directories}) {
+            if (format != output_format::text && view != counter_view::none) {
+                break;
+            }
+            bl_reader reader;
+            bl_report report;
+            report.view = view;
+            report.format = format;
+            report.columns = &columns;
+            report.file = "fuzz.log";
+            decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
+                read_broadcast_log(log, reader, report, out);
+                append_csv_row(reader, report, "/dev/null", out);
+            });
+        }
     }
-    const char* commands_view[] = {log};
-    run_discarding_output<castview_state, castview_run>("castview", commands_view);
-    const char* export_words[] = {log, "-b", csv.c_str()};
-    run_discarding_output<castview_state, castview_run>("castview", export_words);
-    for (const char* format : {"--json", "--csv"}) {
-        const char* words[] = {format, export_option.c_str(), log, log};
-        run_discarding_output<castview_state, castview_run>("castview", words);
-    }
-    std::remove(csv.c_str());
     return 0;
 }

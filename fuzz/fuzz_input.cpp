@@ -1,26 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "fuzz_input.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
-std::string scratch_path(const char* name) {
-    static const std::string directory = [] {
-        std::string pattern = "/tmp/pacsat-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern;
-    }();
-    return directory + "/" + name;
-}
-
-const char* input_as_log(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = scratch_path("input.log");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+std::FILE* input_stream(const std::uint8_t* data, std::size_t size) {
+    // An empty memory stream is refused by some C libraries: the empty log is /dev/null.
+    std::FILE* log = size == 0 ? std::fopen("/dev/null", "rb")
+                               : fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (log == nullptr) {
         std::abort();
     }
-    return path.c_str();
+    return log;
 }

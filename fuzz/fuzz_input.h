@@ -1,31 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The fuzz input as a log file: each run of a program reads it from a file, as it reads a log.
+// The fuzz input as a log: a stream over the input's bytes in memory, and a report writer
+// without a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
-// Writes the input into one temporary file of the process and gives its path.
-const char* input_as_log(const std::uint8_t* data, std::size_t size);
+#include "line_writer.h"
+#include "record_output.h"
 
-// A temporary path of the process for the given name, such as a spreadsheet file.
-std::string scratch_path(const char* name);
+// A stream that reads the input's bytes; closed with std::fclose.
+std::FILE* input_stream(const std::uint8_t* data, std::size_t size);
 
-// Runs a program's run routine with these words after the program name, its output discarded.
-template <class State, int (*Run)(State&, int, char**, std::FILE*, std::FILE*), std::size_t count>
-void run_discarding_output(const char* program, const char* (&words)[count]) {
-    static State state;
-    state = State{};
-    char* argv[count + 2] = {};
-    argv[0] = const_cast<char*>(program);
-    for (std::size_t i = 0; i < count; ++i) {
-        argv[i + 1] = const_cast<char*>(words[i]);
-    }
-    std::FILE* out = std::fopen("/dev/null", "w");
-    std::FILE* err = std::fopen("/dev/null", "w");
-    Run(state, static_cast<int>(count + 1), argv, out, err);
-    std::fclose(out);
-    std::fclose(err);
+// Runs one record loop over the input with a writer that gathers into a buffer of its own
+// (what does not fit is dropped, as nothing is written out).
+template <class Loop>
+void decode_and_print(const std::uint8_t* data, std::size_t size, Loop loop) {
+    static char buffer[report_buffer_size];
+    std::FILE* log = input_stream(data, size);
+    line_writer out(nullptr, buffer, sizeof buffer);
+    loop(log, out);
+    std::fclose(log);
 }
+
+// The three formats of a record loop.
+constexpr output_format every_format[] = {output_format::text, output_format::json,
+                                          output_format::csv};

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-// SPDX-License-Identifier: MIT
 // make_seeds DIRECTORY: writes the seed corpora of the fuzz targets, small logs of the kinds the
 // tests build, into DIRECTORY/castview, DIRECTORY/sessview and DIRECTORY/washview.
 #include <cstdio>

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as an activity log: whole, under the two kinds of filter, and as JSON and CSV
-// records.
+// Any bytes as an activity log, decoded and printed in each format, whole and under the two
+// kinds of callsign filter.
+#include <initializer_list>
+
 #include "fuzz_input.h"
 #include "sessview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* log = input_as_log(data, size);
-    const char* whole[] = {log};
-    run_discarding_output<sessview_state, sessview_run>("sessview", whole);
-    for (const char* callsign : {"ADMIN", "kb6abc", "W1AWXYZ"}) {
-        const char* filtered[] = {log, callsign};
-        run_discarding_output<sessview_state, sessview_run>("sessview", filtered);
-    }
-    for (const char* format : {"--json", "--csv"}) {
-        const char* words[] = {format, log, log};
-        run_discarding_output<sessview_state, sessview_run>("sessview", words);
+    for (output_format format : every_format) {
+        for (const char* callsign : {static_cast<const char*>(nullptr), "ADMIN", "kb6abc"}) {
+            record_output columns;
+            name_event_columns(columns);
+            activity_report report{format, callsign, &columns, "fuzz.log", true};
+            decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
+                read_activity_log(log, report, out);
+            });
+        }
     }
     return 0;
 }

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as an SEU log: the report, and JSON and CSV records.
+// Any bytes as an SEU log, decoded and printed in each format.
 #include "fuzz_input.h"
 #include "washview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* log = input_as_log(data, size);
-    const char* words[] = {log};
-    run_discarding_output<washview_state, washview_run>("washview", words);
-    for (const char* format : {"--json", "--csv"}) {
-        const char* machine[] = {format, log};
-        run_discarding_output<washview_state, washview_run>("washview", machine);
+    for (output_format format : every_format) {
+        record_output columns;
+        name_seu_columns(columns);
+        seu_report report{format, &columns, "fuzz.log"};
+        decode_and_print(data, size,
+                         [&](std::FILE* log, line_writer& out) { read_seu_log(log, report, out); });
     }
     return 0;
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The report line of each activity record: its prefix (time, activity, station) and its detail,
-// and the same record for machines.
+// The activity record: its framing and layout, the session table, the report line of each event
+// (its prefix: time, activity, station; and its detail), the same record for machines, the
+// callsign filter, and the record loop.
 #include <cstring>
+#include <iterator>
 
 #include "ascii.h"
+#include "code_table.h"
+#include "log_input.h"
 #include "record_field.h"
 #include "sessview.h"
 
@@ -98,36 +102,34 @@ constexpr record_field sel_done_length = number_field("selection_length", 9, 4, 
 constexpr record_field sel_done_since = time_field("since_time", 13, "since_time_iso");
 constexpr record_field sel_done_selected = number_field("selected_count", 21, 4, true);
 
+// Each event type's payload fields, in the order of their columns in machine records.
 constexpr record_field logout_fields[] = {logout_reason, logout_download_left, logout_upload_left};
 constexpr record_field blowoff_fields[] = {blowoff_reason};
 constexpr record_field bcst_on_fields[] = {bcst_file_no, bcst_duration, bcst_error, bcst_length};
 constexpr record_field bcst_off_fields[] = {bcst_file_no, bcst_error};
 constexpr record_field free_disk_fields[] = {free_blocks, free_dirs};
 constexpr record_field delete_fields[] = {delete_file_no};
-constexpr record_field download_fields[] = {transfer_file_no, transfer_offset, transfer_error,
+constexpr record_field download_fields[] = {transfer_file_no, transfer_error, transfer_offset,
                                             download_selected};
-constexpr record_field upload_fields[] = {transfer_file_no, transfer_offset, transfer_error,
+constexpr record_field upload_fields[] = {transfer_file_no, transfer_error, transfer_offset,
                                           upload_length};
 constexpr record_field dir_fields[] = {dir_file_no, dir_error};
 constexpr record_field adel_ok_fields[] = {adel_file_no, adel_expiry};
 constexpr record_field dl_done_fields[] = {dl_done_bytes, dl_done_ack};
-constexpr record_field ul_done_fields[] = {ul_done_start, ul_done_nak, ul_done_bytes};
+constexpr record_field ul_done_fields[] = {ul_done_bytes, ul_done_start, ul_done_nak};
 constexpr record_field dir_done_fields[] = {dir_done_bytes};
 constexpr record_field sel_done_fields[] = {sel_done_length, sel_done_since, sel_done_selected};
 
-constexpr std::uint16_t cannot_add = 0xFFFF;
 constexpr std::uint32_t download_acknowledged = 12;
 // 1980-02-29 12:00:01 UTC: the file server's mark for a selection made since its start.
 constexpr log_time since_start = 320673601;
 constexpr std::size_t continuation_indent = 41;
+constexpr std::size_t head_size = 2;  // the type and length bytes
 
-// A code table: entries up to one whose code is 0, which holds the default text.
-struct code_entry {
-    std::uint16_t code;
-    const char* text;
-};
-
-const code_entry disconnect_reasons[] = {
+// The words of the coded fields. Every table looks its code up by the low 16 bits (the server
+// keeps flags of its own in the high half of an FTL0 error), and 0xFFFF, the server's mark of a
+// code it could not add, reads "Can't add" in each.
+constexpr code_text disconnect_reasons[] = {
     {1, "user FRMR"},
     {2, "server FRMR"},
     {3, "server disconnect"},
@@ -135,10 +137,10 @@ const code_entry disconnect_reasons[] = {
     {5, "FTL0 timeout"},
     {6, "reconnection"},
     {7, "quit"},
-    {0, "Undefined error"},
+    {0xFFFF, "Can't add"},
 };
 
-const code_entry blowoff_reasons[] = {
+constexpr code_text blowoff_reasons[] = {
     {1, "Inactivity timeout"},
     {2, "Unexpected input (uplink command)"},
     {3, "Unexpected input (downlink command)"},
@@ -146,10 +148,10 @@ const code_entry blowoff_reasons[] = {
     {5, "Unexpected input (uplink data)"},
     {6, "FTL0 packet type unknown."},
     {7, "FTL0 command packet too long."},
-    {0, "Undefined error"},
+    {0xFFFF, "Can't add"},
 };
 
-const code_entry ftl0_errors[] = {
+constexpr code_text ftl0_errors[] = {
     {1, "e:PG command bug"},
     {2, "e:cannot continue"},
     {3, "e:PACSAT err"},
@@ -166,70 +168,62 @@ const code_entry ftl0_errors[] = {
     {14, "e:PFH err"},
     {15, "e:PFH checksum failure"},
     {16, "e:body checksum failure"},
-    {0, ""},
+    {0xFFFF, "Can't add"},
 };
 
-const char* code_text(const code_entry* table, std::uint16_t code) {
-    if (code == cannot_add) {
-        return "Can't add";
-    }
-    const code_entry* entry = table;
-    while (entry->code != code && entry->code != 0) {
-        ++entry;
-    }
-    return entry->text;
+// The words of a reason code; an undefined reason is an "Undefined error".
+template <std::size_t count>
+const char* reason_words(const code_text (&table)[count], std::uint32_t code) {
+    return text_of(table, code & 0xFFFF, "Undefined error");
 }
 
-const char* error_text(std::uint32_t ftl0_error) {
-    if (ftl0_error == 0) {
-        return "";
-    }
-    return code_text(ftl0_errors, static_cast<std::uint16_t>(ftl0_error));
+// The words of an FTL0 error code: none for 0, nothing for a code the table does not name.
+const char* error_words(std::uint32_t ftl0_error) {
+    return ftl0_error == 0 ? "" : text_of(ftl0_errors, ftl0_error & 0xFFFF, "");
 }
 
-std::int64_t value_of(const sessview_state& state, const record_field& field) {
-    return field_value(state.record, field);
+std::int64_t value_of(const unsigned char* record, const record_field& field) {
+    return field_value(record, field);
 }
-std::uint32_t bits_of(const sessview_state& state, const record_field& field) {
-    return field_bits(state.record, field);
+std::uint32_t bits_of(const unsigned char* record, const record_field& field) {
+    return field_bits(record, field);
 }
 
-// The texts of the coded payload fields as the report shows them; an event type has at most
+// The words of the coded payload fields as the report shows them; an event type has at most
 // one coded field.
-const char* disconnect_text(const sessview_state& state, const record_field& reason) {
-    return code_text(disconnect_reasons, static_cast<std::uint16_t>(bits_of(state, reason)));
+const char* disconnect_text(const unsigned char* record, const record_field& reason) {
+    return reason_words(disconnect_reasons, bits_of(record, reason));
 }
-const char* blowoff_text(const sessview_state& state, const record_field& reason) {
-    return code_text(blowoff_reasons, static_cast<std::uint16_t>(bits_of(state, reason)));
+const char* blowoff_text(const unsigned char* record, const record_field& reason) {
+    return reason_words(blowoff_reasons, bits_of(record, reason));
 }
-const char* ftl0_error_text(const sessview_state& state, const record_field& ftl0_error) {
-    return error_text(bits_of(state, ftl0_error));
+const char* ftl0_error_text(const unsigned char* record, const record_field& ftl0_error) {
+    return error_words(bits_of(record, ftl0_error));
 }
-const char* acknowledgement_text(const sessview_state& state, const record_field& ack) {
-    return bits_of(state, ack) == download_acknowledged ? "Ack'd" : "Nak'd";
+const char* acknowledgement_text(const unsigned char* record, const record_field& ack) {
+    return bits_of(record, ack) == download_acknowledged ? "Ack'd" : "Nak'd";
 }
-const char* nak_text(const sessview_state& state, const record_field& nak) {
-    return bits_of(state, nak) != 0 ? "Nak'd" : "";
+const char* nak_text(const unsigned char* record, const record_field& nak) {
+    return bits_of(record, nak) != 0 ? "Nak'd" : "";
 }
 
 // "%03u/%02u:%02u:%02u" of the age of a selection, "start" or "future?".
-const char* age_text(sessview_state& state, log_time time, log_time since_time) {
+void write_age(log_time time, log_time since_time, line_writer& out) {
     if (since_time == since_start) {
-        return "start";
+        out.text("start");
+        return;
     }
     const auto age = static_cast<std::int32_t>(time - since_time);
     if (age < 0) {
-        return "future?";
+        out.text("future?");
+        return;
     }
     const auto seconds = static_cast<unsigned>(age);
     const unsigned rest = seconds % 86400;
-    line_writer text(nullptr, state.age_text, sizeof state.age_text - 1);
-    text.decimal(seconds / 86400, 3, zero_pad).text("/");
-    text.decimal(rest / 3600, 2, zero_pad).text(":");
-    text.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
-    text.decimal(rest % 60, 2, zero_pad);
-    state.age_text[text.size()] = '\0';
-    return state.age_text;
+    out.decimal(seconds / 86400, 3, zero_pad).text("/");
+    out.decimal(rest / 3600, 2, zero_pad).text(":");
+    out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
+    out.decimal(rest % 60, 2, zero_pad);
 }
 
 // Two decimal digits of a value below 100.
@@ -239,24 +233,15 @@ void put_two_digits(char* at, unsigned value) {
 }
 
 // "%02d:%02d:%02d" of the log time's second of the UTC day.
-const char* time_of_day(sessview_state& state, log_time time) {
+void write_time_of_day(log_time time, line_writer& out) {
     const unsigned second_of_day = time % 86400;
-    put_two_digits(state.time_text, second_of_day / 3600);
-    state.time_text[2] = ':';
-    put_two_digits(state.time_text + 3, second_of_day / 60 % 60);
-    state.time_text[5] = ':';
-    put_two_digits(state.time_text + 6, second_of_day % 60);
-    state.time_text[8] = '\0';
-    return state.time_text;
-}
-
-const session_slot* find_slot(const sessview_state& state, std::uint16_t number) {
-    for (const session_slot& slot : state.sessions) {
-        if (slot.session_no == number) {
-            return &slot;
-        }
-    }
-    return nullptr;
+    char text[8];
+    put_two_digits(text, second_of_day / 3600);
+    text[2] = ':';
+    put_two_digits(text + 3, second_of_day / 60 % 60);
+    text[5] = ':';
+    put_two_digits(text + 6, second_of_day % 60);
+    out.text(text, sizeof text);
 }
 
 // A callsign field as text: up to its first NUL byte, at most six characters.
@@ -276,211 +261,369 @@ void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, l
 }
 
 // Event details, each printed behind its prefix.
-void no_detail(sessview_state&, line_writer&) {}
+void no_detail(const unsigned char*, line_writer&) {}
 
-void unknown_detail(sessview_state& state, line_writer& out) {
-    out.text("Unknown (").decimal(value_of(state, type_field)).text(")");  // "Unknown (%d)"
+void unknown_detail(const unsigned char* record, line_writer& out) {
+    out.text("Unknown (").decimal(value_of(record, type_field)).text(")");  // "Unknown (%d)"
 }
 
-void login_detail(sessview_state& state, line_writer& out) {
-    out.text(" ").decimal(value_of(state, session_no), 6, zero_pad);  // " %06u"
+void login_detail(const unsigned char* record, line_writer& out) {
+    out.text(" ").decimal(value_of(record, session_no), 6, zero_pad);  // " %06u"
 }
 
-void logout_detail(sessview_state& state, line_writer& out) {
-    login_detail(state, out);
-    out.text(" ").text(disconnect_text(state, logout_reason));
+void logout_detail(const unsigned char* record, line_writer& out) {
+    login_detail(record, out);
+    out.text(" ").text(disconnect_text(record, logout_reason));
     out.text("  ");  // " %s  "
     // "\n%41.41s Incomplete D/L @ %lu bytes", then the same for U/L
-    if (bits_of(state, logout_download_left) != 0) {
-        out.text("\n").right("", 0, continuation_indent).text(" Incomplete D/L @ ");
-        out.decimal(value_of(state, logout_download_left)).text(" bytes");
+    if (bits_of(record, logout_download_left) != 0) {
+        out.text("\n").blanks(continuation_indent).text(" Incomplete D/L @ ");
+        out.decimal(value_of(record, logout_download_left)).text(" bytes");
     }
-    if (bits_of(state, logout_upload_left) != 0) {
-        out.text("\n").right("", 0, continuation_indent).text(" Incomplete U/L @ ");
-        out.decimal(value_of(state, logout_upload_left)).text(" bytes");
+    if (bits_of(record, logout_upload_left) != 0) {
+        out.text("\n").blanks(continuation_indent).text(" Incomplete U/L @ ");
+        out.decimal(value_of(record, logout_upload_left)).text(" bytes");
     }
 }
 
-void blowoff_detail(sessview_state& state, line_writer& out) {
-    out.text(" ").text(blowoff_text(state, blowoff_reason));
+void blowoff_detail(const unsigned char* record, line_writer& out) {
+    out.text(" ").text(blowoff_text(record, blowoff_reason));
     out.text("  ");  // " %s  "
 }
 
-void broadcast_on_detail(sessview_state& state, line_writer& out) {
+void broadcast_on_detail(const unsigned char* record, line_writer& out) {
     // "        f#%lx dur:%lu l:%ld %s"
-    out.text("        f#").hex(bits_of(state, bcst_file_no));
-    out.text(" dur:").decimal(value_of(state, bcst_duration));
-    out.text(" l:").decimal(value_of(state, bcst_length));
-    out.text(" ").text(ftl0_error_text(state, bcst_error));
+    out.text("        f#").hex(bits_of(record, bcst_file_no));
+    out.text(" dur:").decimal(value_of(record, bcst_duration));
+    out.text(" l:").decimal(value_of(record, bcst_length));
+    out.text(" ").text(ftl0_error_text(record, bcst_error));
 }
 
-void broadcast_off_detail(sessview_state& state, line_writer& out) {
+void broadcast_off_detail(const unsigned char* record, line_writer& out) {
     // "        f#%lx  %s"
-    out.text("        f#").hex(bits_of(state, bcst_file_no));
-    out.text("  ").text(ftl0_error_text(state, bcst_error));
+    out.text("        f#").hex(bits_of(record, bcst_file_no));
+    out.text("  ").text(ftl0_error_text(record, bcst_error));
 }
 
 // Free space counts blocks of 1008 bytes; the product wraps in 32 bits.
-std::int32_t free_bytes(const sessview_state& state) {
-    return static_cast<std::int32_t>(bits_of(state, free_blocks) * 1008u);
+std::int32_t free_bytes(const unsigned char* record) {
+    return static_cast<std::int32_t>(bits_of(record, free_blocks) * 1008u);
 }
 
-void free_disk_detail(sessview_state& state, line_writer& out) {
+void free_disk_detail(const unsigned char* record, line_writer& out) {
     // "                     %ld bytes \\" then " %ld dirs"
-    out.text("                     ").decimal(free_bytes(state)).text(" bytes \\");
-    out.text(" ").decimal(value_of(state, free_dirs)).text(" dirs");
+    out.text("                     ").decimal(free_bytes(record)).text(" bytes \\");
+    out.text(" ").decimal(value_of(record, free_dirs)).text(" dirs");
 }
 
-void delete_detail(sessview_state& state, line_writer& out) {
-    out.text("        f#").hex(bits_of(state, delete_file_no));  // "        f#%lx"
+void delete_detail(const unsigned char* record, line_writer& out) {
+    out.text("        f#").hex(bits_of(record, delete_file_no));  // "        f#%lx"
 }
 
-void download_detail(sessview_state& state, line_writer& out) {
+void download_detail(const unsigned char* record, line_writer& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
-    out.text("        f#").hex(bits_of(state, transfer_file_no));
-    out.text(" off:").decimal(value_of(state, transfer_offset));
-    out.text(" ").text(ftl0_error_text(state, transfer_error));
-    if (bits_of(state, download_selected) != 0) {
+    out.text("        f#").hex(bits_of(record, transfer_file_no));
+    out.text(" off:").decimal(value_of(record, transfer_offset));
+    out.text(" ").text(ftl0_error_text(record, transfer_error));
+    if (bits_of(record, download_selected) != 0) {
         out.text("(selected)");
     }
 }
 
-void upload_detail(sessview_state& state, line_writer& out) {
+void upload_detail(const unsigned char* record, line_writer& out) {
     // "        f#%lx off:%lu l#%lu %s"
-    out.text("        f#").hex(bits_of(state, transfer_file_no));
-    out.text(" off:").decimal(value_of(state, transfer_offset));
-    out.text(" l#").decimal(value_of(state, upload_length));
-    out.text(" ").text(ftl0_error_text(state, transfer_error));
+    out.text("        f#").hex(bits_of(record, transfer_file_no));
+    out.text(" off:").decimal(value_of(record, transfer_offset));
+    out.text(" l#").decimal(value_of(record, upload_length));
+    out.text(" ").text(ftl0_error_text(record, transfer_error));
 }
 
 // A DIR of file 0 or 0xFFFFFFFF lists the selection, not a file.
-bool from_selection(const sessview_state& state) {
-    const std::uint32_t file = bits_of(state, dir_file_no);
+bool from_selection(const unsigned char* record) {
+    const std::uint32_t file = bits_of(record, dir_file_no);
     return file == 0 || file == 0xFFFFFFFF;
 }
 
-void dir_detail(sessview_state& state, line_writer& out) {
-    if (from_selection(state)) {
+void dir_detail(const unsigned char* record, line_writer& out) {
+    if (from_selection(record)) {
         out.text("        from selection.");
         return;
     }
     // "        f#%lx  %s"
-    out.text("        f#").hex(bits_of(state, dir_file_no));
-    out.text("  ").text(ftl0_error_text(state, dir_error));
+    out.text("        f#").hex(bits_of(record, dir_file_no));
+    out.text("  ").text(ftl0_error_text(record, dir_error));
 }
 
-void adel_ok_detail(sessview_state& state, line_writer& out) {
+void adel_ok_detail(const unsigned char* record, line_writer& out) {
     // "        f#%lx (exp: (%lx) ", the calendar text, ")"
-    out.text("        f#").hex(bits_of(state, adel_file_no));
-    out.text(" (exp: (").hex(bits_of(state, adel_expiry)).text(") ");
-    out.calendar(bits_of(state, adel_expiry)).text(")");
+    out.text("        f#").hex(bits_of(record, adel_file_no));
+    out.text(" (exp: (").hex(bits_of(record, adel_expiry)).text(") ");
+    out.calendar(bits_of(record, adel_expiry)).text(")");
 }
 
-void download_done_detail(sessview_state& state, line_writer& out) {
+void download_done_detail(const unsigned char* record, line_writer& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
-    out.text("        ").decimal(value_of(state, dl_done_bytes)).text(" bytes ");
-    out.text(acknowledgement_text(state, dl_done_ack));
+    out.text("        ").decimal(value_of(record, dl_done_bytes)).text(" bytes ");
+    out.text(acknowledgement_text(record, dl_done_ack));
 }
 
-std::int32_t upload_seconds(const sessview_state& state) {
-    return static_cast<std::int32_t>(bits_of(state, event_time) - bits_of(state, ul_done_start));
+std::int32_t upload_seconds(const unsigned char* record) {
+    return static_cast<std::int32_t>(bits_of(record, event_time) - bits_of(record, ul_done_start));
 }
 
-void upload_done_detail(sessview_state& state, line_writer& out) {
+void upload_done_detail(const unsigned char* record, line_writer& out) {
     // "        %ld bytes %ld seconds cksum", then " Nak'd"
-    out.text("        ").decimal(value_of(state, ul_done_bytes)).text(" bytes ");
-    out.decimal(upload_seconds(state)).text(" seconds cksum");
-    if (bits_of(state, ul_done_nak) != 0) {
-        out.text(" ").text(nak_text(state, ul_done_nak));
+    out.text("        ").decimal(value_of(record, ul_done_bytes)).text(" bytes ");
+    out.decimal(upload_seconds(record)).text(" seconds cksum");
+    if (bits_of(record, ul_done_nak) != 0) {
+        out.text(" ").text(nak_text(record, ul_done_nak));
     }
 }
 
-void dir_done_detail(sessview_state& state, line_writer& out) {
-    out.text("        ").decimal(value_of(state, dir_done_bytes)).text(" bytes");  // "%ld bytes"
+void dir_done_detail(const unsigned char* record, line_writer& out) {
+    out.text("        ").decimal(value_of(record, dir_done_bytes)).text(" bytes");  // "%ld bytes"
 }
 
-const char* selection_age(sessview_state& state) {
-    return age_text(state, bits_of(state, event_time), bits_of(state, sel_done_since));
+void write_selection_age(const unsigned char* record, line_writer& out) {
+    write_age(bits_of(record, event_time), bits_of(record, sel_done_since), out);
 }
 
-void select_done_detail(sessview_state& state, line_writer& out) {
+void select_done_detail(const unsigned char* record, line_writer& out) {
     // "        %s len:%ld selected:%ld"
-    out.text("        ").text(selection_age(state));
-    out.text(" len:").decimal(value_of(state, sel_done_length));
-    out.text(" selected:").decimal(value_of(state, sel_done_selected));
+    out.text("        ");
+    write_selection_age(record, out);
+    out.text(" len:").decimal(value_of(record, sel_done_length));
+    out.text(" selected:").decimal(value_of(record, sel_done_selected));
 }
 
 enum class event_kind { server, station, session, refused, undefined };
 enum class prefix_kind { plain, login, station, session };
 
+// A column of machine records that an event type adds beside its payload fields.
+enum class derived_column : std::uint8_t {
+    none,
+    free_bytes,               // FREE DISK: the free space in bytes
+    duration_seconds,         // UL DONE: the upload's seconds
+    age,                      // SEL DONE: the selection's age as the report shows it
+    no_error_from_selection,  // DIR: a DIR from the selection shows no error
+};
+
 struct event_type {
     const char* name;
     event_kind kind;
     prefix_kind prefix;
-    void (*detail)(sessview_state&, line_writer&);
+    void (*detail)(const unsigned char*, line_writer&);
     const record_field* fields;
     std::size_t field_total;
-    // The text of the type's coded field, or nullptr when it has none.
-    const char* (*coded_text)(const sessview_state&, const record_field&);
+    // The words of the type's coded field, or nullptr when it has none.
+    const char* (*coded_text)(const unsigned char*, const record_field&);
+    derived_column derived;
 };
 
 #define FIELDS(table) table, field_count(table)
 
 // Indexed by the record's type; types beyond the table are undefined and show a blank name.
 constexpr event_type event_types[] = {
-    {" ", event_kind::undefined, prefix_kind::plain, unknown_detail, nullptr, 0, nullptr},
-    {"STARTUP", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0, nullptr},
-    {"SHUTDOWN", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0, nullptr},
-    {"LOGIN", event_kind::station, prefix_kind::login, login_detail, nullptr, 0, nullptr},
+    {" ", event_kind::undefined, prefix_kind::plain, unknown_detail, nullptr, 0, nullptr,
+     derived_column::none},
+    {"STARTUP", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0, nullptr,
+     derived_column::none},
+    {"SHUTDOWN", event_kind::server, prefix_kind::plain, no_detail, nullptr, 0, nullptr,
+     derived_column::none},
+    {"LOGIN", event_kind::station, prefix_kind::login, login_detail, nullptr, 0, nullptr,
+     derived_column::none},
     {"LOGOUT", event_kind::session, prefix_kind::session, logout_detail, FIELDS(logout_fields),
-     disconnect_text},
+     disconnect_text, derived_column::none},
     {"BLOWOFF", event_kind::session, prefix_kind::session, blowoff_detail, FIELDS(blowoff_fields),
-     blowoff_text},
-    {"REFUSED", event_kind::refused, prefix_kind::plain, no_detail, nullptr, 0, nullptr},
+     blowoff_text, derived_column::none},
+    {"REFUSED", event_kind::refused, prefix_kind::plain, no_detail, nullptr, 0, nullptr,
+     derived_column::none},
     {"BCST ON", event_kind::station, prefix_kind::station, broadcast_on_detail,
-     FIELDS(bcst_on_fields), ftl0_error_text},
+     FIELDS(bcst_on_fields), ftl0_error_text, derived_column::none},
     {"BCST OFF", event_kind::station, prefix_kind::station, broadcast_off_detail,
-     FIELDS(bcst_off_fields), ftl0_error_text},
+     FIELDS(bcst_off_fields), ftl0_error_text, derived_column::none},
     {"FREE DISK", event_kind::server, prefix_kind::plain, free_disk_detail,
-     FIELDS(free_disk_fields), nullptr},
+     FIELDS(free_disk_fields), nullptr, derived_column::free_bytes},
     {"DELETE", event_kind::station, prefix_kind::station, delete_detail, FIELDS(delete_fields),
-     nullptr},
+     nullptr, derived_column::none},
     {"DOWNLOAD", event_kind::session, prefix_kind::session, download_detail,
-     FIELDS(download_fields), ftl0_error_text},
+     FIELDS(download_fields), ftl0_error_text, derived_column::none},
     {"UPLOAD", event_kind::session, prefix_kind::session, upload_detail, FIELDS(upload_fields),
-     ftl0_error_text},
-    {"SHUT", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr},
-    {"OPEN", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr},
+     ftl0_error_text, derived_column::none},
+    {"SHUT", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr,
+     derived_column::none},
+    {"OPEN", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr,
+     derived_column::none},
     {"DIR", event_kind::session, prefix_kind::session, dir_detail, FIELDS(dir_fields),
-     ftl0_error_text},
-    {"SELECT", event_kind::session, prefix_kind::session, no_detail, nullptr, 0, nullptr},
+     ftl0_error_text, derived_column::no_error_from_selection},
+    {"SELECT", event_kind::session, prefix_kind::session, no_detail, nullptr, 0, nullptr,
+     derived_column::none},
     {"ADEL OK", event_kind::server, prefix_kind::plain, adel_ok_detail, FIELDS(adel_ok_fields),
-     nullptr},
-    {"ADEL FAIL", event_kind::server, prefix_kind::plain, unknown_detail, nullptr, 0, nullptr},
+     nullptr, derived_column::none},
+    {"ADEL FAIL", event_kind::server, prefix_kind::plain, unknown_detail, nullptr, 0, nullptr,
+     derived_column::none},
     {"DL DONE", event_kind::session, prefix_kind::session, download_done_detail,
-     FIELDS(dl_done_fields), acknowledgement_text},
+     FIELDS(dl_done_fields), acknowledgement_text, derived_column::none},
     {"UL DONE", event_kind::session, prefix_kind::session, upload_done_detail,
-     FIELDS(ul_done_fields), nak_text},
+     FIELDS(ul_done_fields), nak_text, derived_column::duration_seconds},
     {"DIR DONE", event_kind::session, prefix_kind::session, dir_done_detail,
-     FIELDS(dir_done_fields), nullptr},
+     FIELDS(dir_done_fields), nullptr, derived_column::none},
     {"SEL DONE", event_kind::session, prefix_kind::session, select_done_detail,
-     FIELDS(sel_done_fields), nullptr},
+     FIELDS(sel_done_fields), nullptr, derived_column::age},
 };
 
 #undef FIELDS
 
-static_assert(sizeof event_types / sizeof event_types[0] == defined_types,
+static_assert(std::size(event_types) == defined_types,
               "one entry for each defined event type and type 0");
 
-constexpr bool fields_fit() {
-    for (const event_type& type : event_types) {
-        if (type.field_total > most_event_fields) {
+// The columns of a machine record, in their order, and where each value comes from.
+enum class event_source : std::uint8_t {
+    file,
+    record,
+    offset,
+    log_time,
+    time,
+    type,
+    type_name,
+    length,
+    session,
+    station_call,  // the station's callsign and SSID, its own or its session's
+    station_ssid,
+    receiver,
+    payload,  // a payload field of some event types, by its name or the name of its text
+    free_bytes,
+    duration_seconds,
+    age,
+    detail,
+};
+
+struct event_column {
+    const char* name;
+    event_source source;
+};
+
+constexpr event_column event_columns[] = {
+    {"file", event_source::file},
+    {"record", event_source::record},
+    {"offset", event_source::offset},
+    {"log_time", event_source::log_time},
+    {"time", event_source::time},
+    {"type", event_source::type},
+    {"type_name", event_source::type_name},
+    {"length", event_source::length},
+    {"session", event_source::session},
+    {"callsign", event_source::station_call},
+    {"ssid", event_source::station_ssid},
+    {"rx", event_source::receiver},
+    {"reason", event_source::payload},
+    {"reason_text", event_source::payload},
+    {"download_left", event_source::payload},
+    {"upload_left", event_source::payload},
+    {"file_no", event_source::payload},
+    {"duration", event_source::payload},
+    {"ftl0_error", event_source::payload},
+    {"error_text", event_source::payload},
+    {"broadcast_length", event_source::payload},
+    {"free_blocks", event_source::payload},
+    {"dirs", event_source::payload},
+    {"file_offset", event_source::payload},
+    {"selected", event_source::payload},
+    {"upload_length", event_source::payload},
+    {"expiry", event_source::payload},
+    {"expiry_iso", event_source::payload},
+    {"byte_count", event_source::payload},
+    {"ack", event_source::payload},
+    {"ack_text", event_source::payload},
+    {"start_time", event_source::payload},
+    {"start_time_iso", event_source::payload},
+    {"nak", event_source::payload},
+    {"nak_text", event_source::payload},
+    {"selection_length", event_source::payload},
+    {"since_time", event_source::payload},
+    {"since_time_iso", event_source::payload},
+    {"selected_count", event_source::payload},
+    {"free_bytes", event_source::free_bytes},
+    {"duration_seconds", event_source::duration_seconds},
+    {"age", event_source::age},
+    {"detail", event_source::detail},
+};
+
+constexpr bool same_name(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr std::size_t column_of(const char* name) {
+    for (std::size_t i = 0; i < std::size(event_columns); ++i) {
+        if (same_name(event_columns[i].name, name)) {
+            return i;
+        }
+    }
+    return std::size(event_columns);
+}
+
+constexpr std::size_t column_of(event_source source) {
+    for (std::size_t i = 0; i < std::size(event_columns); ++i) {
+        if (event_columns[i].source == source) {
+            return i;
+        }
+    }
+    return std::size(event_columns);
+}
+
+// Per event type, the columns of each payload field's value and of its text (0 for none).
+struct payload_column_table {
+    std::uint8_t value[defined_types][most_event_fields] = {};
+    std::uint8_t text[defined_types][most_event_fields] = {};
+};
+
+constexpr payload_column_table payload_columns_of_types() {
+    payload_column_table table;
+    for (std::size_t type = 0; type < defined_types; ++type) {
+        for (std::size_t i = 0; i < event_types[type].field_total; ++i) {
+            const record_field& field = event_types[type].fields[i];
+            table.value[type][i] = static_cast<std::uint8_t>(column_of(field.name));
+            if (field.text_name != nullptr) {
+                table.text[type][i] = static_cast<std::uint8_t>(column_of(field.text_name));
+            }
+        }
+    }
+    return table;
+}
+constexpr payload_column_table payload_columns = payload_columns_of_types();
+
+// Every payload field has its columns, and a type's fields come in the order of their columns,
+// each text right behind its value, so that a record is written in one pass.
+constexpr bool payload_columns_in_order() {
+    for (std::size_t type = 0; type < defined_types; ++type) {
+        const event_type& event = event_types[type];
+        if (event.field_total > most_event_fields ||
+            !fields_fit(event.fields, event.field_total, longest_record)) {
             return false;
+        }
+        std::size_t last = column_of(event_source::receiver);
+        for (std::size_t i = 0; i < event.field_total; ++i) {
+            const std::size_t value = payload_columns.value[type][i];
+            if (value <= last || value >= std::size(event_columns)) {
+                return false;
+            }
+            last = value;
+            if (event.fields[i].text_name != nullptr) {
+                if (payload_columns.text[type][i] != value + 1) {
+                    return false;
+                }
+                last = value + 1;
+            }
         }
     }
     return true;
 }
-static_assert(fields_fit(), "most_event_fields holds every event type's payload");
+static_assert(payload_columns_in_order(),
+              "each event type's payload fields have columns, in the order of the columns");
 
 // A type has a coded-text routine exactly when one of its number fields has a text.
 constexpr bool coded_texts_fit() {
@@ -499,46 +642,60 @@ constexpr bool coded_texts_fit() {
 }
 static_assert(coded_texts_fit(), "one coded-text routine for each type's coded field");
 
-std::size_t type_index(const sessview_state& state) {
-    const std::size_t type = bits_of(state, type_field);
+std::size_t type_index(const unsigned char* record) {
+    const std::size_t type = bits_of(record, type_field);
     return type < defined_types ? type : 0;
 }
 
-const event_type& type_of_record(const sessview_state& state) {
-    return event_types[type_index(state)];
+const event_type& type_of_record(const unsigned char* record) {
+    return event_types[type_index(record)];
 }
 
-event_kind event_class(const sessview_state& state) {
-    const std::size_t type = bits_of(state, type_field);
+event_kind event_class(const unsigned char* record) {
+    const std::size_t type = bits_of(record, type_field);
     return type < defined_types ? event_types[type].kind : event_kind::undefined;
 }
 
+const session_slot* find_slot(const activity_reader& reader, std::uint16_t number) {
+    for (const session_slot& slot : reader.sessions) {
+        if (slot.session_no == number) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+const session_slot* session_of(const activity_reader& reader, const unsigned char* record) {
+    return find_slot(reader, static_cast<std::uint16_t>(bits_of(record, session_no)));
+}
+
+// A reported LOGIN takes the next slot in turn, whatever the slot held.
+void enter_login(activity_reader& reader, const unsigned char* record) {
+    session_slot& slot = reader.sessions[reader.next_slot];
+    std::memcpy(slot.callsign, record + callsign.offset, callsign_size);
+    slot.ssid = static_cast<std::uint8_t>(bits_of(record, ssid));
+    slot.session_no = static_cast<std::uint16_t>(bits_of(record, session_no));
+    reader.next_slot = static_cast<std::uint16_t>((reader.next_slot + 1) % session_slots);
+}
+
 // "%s  %-9.9s  ": the time of day and the activity name, 21 characters.
-void print_plain_prefix(sessview_state& state, line_writer& out) {
-    out.text(time_of_day(state, bits_of(state, event_time)), 8).text("  ");
-    out.left(type_of_record(state).name, 9).text("  ");
+void print_plain_prefix(const unsigned char* record, line_writer& out) {
+    write_time_of_day(bits_of(record, event_time), out);
+    out.text("  ");
+    out.left(type_of_record(record).name, 9).text("  ");
 }
 
 // "%6.6s-%-2u  %u " behind the plain prefix: the station the record names.
-void print_station_prefix(sessview_state& state, line_writer& out) {
-    print_plain_prefix(state, out);
-    write_station(state.record + callsign.offset, bits_of(state, ssid), out);
-    out.text("  ").decimal(value_of(state, rx)).text(" ");
+void print_station_prefix(const unsigned char* record, line_writer& out) {
+    print_plain_prefix(record, out);
+    write_station(record + callsign.offset, bits_of(record, ssid), out);
+    out.text("  ").decimal(value_of(record, rx)).text(" ");
 }
 
-// A LOGIN takes the next slot in turn, whatever the slot held.
-void enter_login(sessview_state& state) {
-    session_slot& slot = state.sessions[state.next_slot];
-    std::memcpy(slot.callsign, state.record + callsign.offset, callsign_size);
-    slot.ssid = static_cast<std::uint8_t>(bits_of(state, ssid));
-    slot.session_no = static_cast<std::uint16_t>(bits_of(state, session_no));
-    state.next_slot = static_cast<std::uint16_t>((state.next_slot + 1) % session_slots);
-}
-
-void print_session_prefix(sessview_state& state, line_writer& out) {
-    const session_slot* slot =
-        find_slot(state, static_cast<std::uint16_t>(bits_of(state, session_no)));
-    print_plain_prefix(state, out);
+void print_session_prefix(const activity_reader& reader, const unsigned char* record,
+                          line_writer& out) {
+    const session_slot* slot = session_of(reader, record);
+    print_plain_prefix(record, out);
     if (slot != nullptr) {
         write_station(slot->callsign, slot->ssid, out);  // "%6.6s-%-2u    "
         out.text("    ");
@@ -547,18 +704,41 @@ void print_session_prefix(sessview_state& state, line_writer& out) {
     }
 }
 
-// The station of an event, when it has one: from the record, or through its session's slot.
-bool event_station(const sessview_state& state, const unsigned char*& station_callsign,
-                   unsigned& station_ssid) {
-    switch (type_of_record(state).prefix) {
+// The report line of a record, without its line end: prefix and detail.
+void print_event(const activity_reader& reader, const unsigned char* record, line_writer& out) {
+    const event_type& type = type_of_record(record);
+    switch (type.prefix) {
+        case prefix_kind::plain:
+            print_plain_prefix(record, out);
+            break;
         case prefix_kind::login:
         case prefix_kind::station:
-            station_callsign = state.record + callsign.offset;
-            station_ssid = bits_of(state, ssid);
+            print_station_prefix(record, out);
+            break;
+        case prefix_kind::session:
+            print_session_prefix(reader, record, out);
+            break;
+    }
+    type.detail(record, out);
+}
+
+void print_head(const unsigned char* record, line_writer& out) {
+    out.text("FTL0 Activity Log for ").calendar(bits_of(record, event_time)).text("\n");
+    out.text("\n");
+    out.text("Time      Activity   Call      Rx Session\n");
+}
+
+// The station of an event, when it has one: from the record, or through its session's slot.
+bool event_station(const activity_reader& reader, const unsigned char* record,
+                   const unsigned char*& station_callsign, unsigned& station_ssid) {
+    switch (type_of_record(record).prefix) {
+        case prefix_kind::login:
+        case prefix_kind::station:
+            station_callsign = record + callsign.offset;
+            station_ssid = bits_of(record, ssid);
             return true;
         case prefix_kind::session:
-            if (const session_slot* slot =
-                    find_slot(state, static_cast<std::uint16_t>(bits_of(state, session_no)))) {
+            if (const session_slot* slot = session_of(reader, record)) {
                 station_callsign = slot->callsign;
                 station_ssid = slot->ssid;
                 return true;
@@ -572,12 +752,13 @@ bool event_station(const sessview_state& state, const unsigned char*& station_ca
 
 // The detail as the report prints it, without the blanks that only align it: the LOGOUT
 // continuation lines keep their line ends.
-void set_detail(sessview_state& state, std::size_t column) {
-    line_writer text(nullptr, state.detail_buffer, sizeof state.detail_buffer);
-    type_of_record(state).detail(state, text);
+void set_detail(record_output& columns, std::size_t column, const unsigned char* record) {
+    char detail[256];
+    line_writer text(nullptr, detail, sizeof detail);
+    type_of_record(record).detail(record, text);
     const char* from = text.data();
     const char* end = from + text.size();
-    char trimmed[sizeof state.detail_buffer];
+    char trimmed[sizeof detail];
     std::size_t length = 0;
     bool line_start = true;
     for (; from < end; ++from) {
@@ -595,33 +776,115 @@ void set_detail(sessview_state& state, std::size_t column) {
     while (length > 0 && trimmed[length - 1] == ' ') {
         --length;
     }
-    state.columns.set_text(column, trimmed, length);
+    columns.set_text(column, trimmed, length);
 }
 
-}  // namespace
-
-log_time record_time(const sessview_state& state) {
-    return bits_of(state, event_time);
-}
-
-void render_event(sessview_state& state, line_writer& out) {
-    const event_type& type = type_of_record(state);
-    switch (type.prefix) {
-        case prefix_kind::plain:
-            print_plain_prefix(state, out);
-            break;
-        case prefix_kind::login:
-            enter_login(state);
-            print_station_prefix(state, out);
-            break;
-        case prefix_kind::station:
-            print_station_prefix(state, out);
-            break;
-        case prefix_kind::session:
-            print_session_prefix(state, out);
-            break;
+// The payload fields of the record's type, each beside its text.
+void set_payload(record_output& columns, const unsigned char* record) {
+    const std::size_t type = type_index(record);
+    const event_type& event = event_types[type];
+    for (std::size_t i = 0; i < event.field_total; ++i) {
+        const record_field& field = event.fields[i];
+        const std::size_t value_column = payload_columns.value[type][i];
+        const std::size_t text_column = payload_columns.text[type][i];
+        if (event.derived == derived_column::no_error_from_selection &&
+            field.kind == field_kind::number && field.text_name != nullptr &&
+            from_selection(record)) {
+            columns.set_null(value_column);
+            columns.set_null(text_column);
+            continue;
+        }
+        columns.set_number(value_column, value_of(record, field));
+        if (field.kind == field_kind::time && field.text_name != nullptr) {
+            columns.set_time(text_column, bits_of(record, field));
+        } else if (field.text_name != nullptr) {
+            columns.set_text(text_column, event.coded_text(record, field));
+        }
     }
-    type.detail(state, out);
+}
+
+void write_event_record(const activity_reader& reader, const activity_report& report,
+                        const unsigned char* record, line_writer& out) {
+    record_output& columns = *report.columns;
+    const event_type& event = type_of_record(record);
+    const bool in_session =
+        event.prefix == prefix_kind::login || event.prefix == prefix_kind::session;
+    const bool own_station =
+        event.prefix == prefix_kind::login || event.prefix == prefix_kind::station;
+    const unsigned char* station_callsign = nullptr;
+    unsigned station_ssid = 0;
+    const bool has_station = event_station(reader, record, station_callsign, station_ssid);
+    columns.begin(out, report.format);
+    for (std::size_t i = 0; i < std::size(event_columns); ++i) {
+        switch (event_columns[i].source) {
+            case event_source::file:
+                columns.set_file_name(i, report.file);
+                break;
+            case event_source::record:
+                columns.set_number(i, reader.record_number);
+                break;
+            case event_source::offset:
+                columns.set_number(i, static_cast<std::int64_t>(reader.record_offset));
+                break;
+            case event_source::log_time:
+                columns.set_number(i, bits_of(record, event_time));
+                break;
+            case event_source::time:
+                columns.set_time(i, bits_of(record, event_time));
+                break;
+            case event_source::type:
+                columns.set_number(i, bits_of(record, type_field));
+                break;
+            case event_source::type_name:
+                columns.set_text(i, event.name);
+                break;
+            case event_source::length:
+                columns.set_number(i, bits_of(record, length_field));
+                break;
+            case event_source::session:
+                in_session ? columns.set_number(i, bits_of(record, session_no))
+                           : columns.set_null(i);
+                break;
+            case event_source::station_call:
+                has_station ? columns.set_text(i, reinterpret_cast<const char*>(station_callsign),
+                                               callsign_length(station_callsign))
+                            : columns.set_null(i);
+                break;
+            case event_source::station_ssid:
+                has_station ? columns.set_number(i, station_ssid) : columns.set_null(i);
+                break;
+            case event_source::receiver:
+                own_station ? columns.set_number(i, bits_of(record, rx)) : columns.set_null(i);
+                break;
+            case event_source::payload:
+                // The type's payload fields, all at once: the walk goes on behind them.
+                set_payload(columns, record);
+                i = column_of(event_source::free_bytes) - 1;
+                break;
+            case event_source::free_bytes:
+                if (event.derived == derived_column::free_bytes) {
+                    columns.set_number(i, free_bytes(record));
+                }
+                break;
+            case event_source::duration_seconds:
+                if (event.derived == derived_column::duration_seconds) {
+                    columns.set_number(i, upload_seconds(record));
+                }
+                break;
+            case event_source::age:
+                if (event.derived == derived_column::age) {
+                    char age[16];
+                    line_writer text(nullptr, age, sizeof age);
+                    write_selection_age(record, text);
+                    columns.set_text(i, age, text.size());
+                }
+                break;
+            case event_source::detail:
+                set_detail(columns, i, record);
+                break;
+        }
+    }
+    columns.end();
 }
 
 // Compares a callsign field with the argument over at most six characters, the letters A to Z
@@ -640,8 +903,10 @@ bool callsign_matches(const unsigned char* field, const char* argument) {
     return true;
 }
 
-bool passes_filter(const sessview_state& state, const char* argument) {
-    switch (event_class(state)) {
+// Whether the record belongs to the callsign argument ("ADMIN": the server).
+bool passes_filter(const activity_reader& reader, const unsigned char* record,
+                   const char* argument) {
+    switch (event_class(record)) {
         case event_kind::server: {
             // The whole argument must be ADMIN in any case; the comparison stops at its end.
             const char admin[] = "admin";
@@ -653,10 +918,9 @@ bool passes_filter(const sessview_state& state, const char* argument) {
             return true;
         }
         case event_kind::station:
-            return callsign_matches(state.record + callsign.offset, argument);
+            return callsign_matches(record + callsign.offset, argument);
         case event_kind::session: {
-            const session_slot* slot =
-                find_slot(state, static_cast<std::uint16_t>(bits_of(state, session_no)));
+            const session_slot* slot = session_of(reader, record);
             return slot != nullptr && callsign_matches(slot->callsign, argument);
         }
         case event_kind::refused:
@@ -666,105 +930,62 @@ bool passes_filter(const sessview_state& state, const char* argument) {
     return false;
 }
 
-void name_event_columns(sessview_state& state) {
-    record_output& columns = state.columns;
-    event_columns& named = state.named;
-    named.file = columns.column("file");
-    named.record = columns.column("record");
-    named.offset = columns.column("offset");
-    named.log_time = columns.column(event_time.name);
-    named.time = columns.column("time");
-    named.type = columns.column(type_field.name);
-    named.type_name = columns.column("type_name");
-    named.length = columns.column(length_field.name);
-    named.session = columns.column("session");
-    named.callsign = columns.column(callsign.name);
-    named.ssid = columns.column(ssid.name);
-    named.rx = columns.column(rx.name);
-    for (std::size_t type = 0; type < defined_types; ++type) {
-        const std::size_t total = event_types[type].field_total;
-        for (std::size_t i = 0; i < total; ++i) {
-            const record_field& field = event_types[type].fields[i];
-            named.values[type][i] = static_cast<std::uint8_t>(columns.column(field.name));
-            named.texts[type][i] = static_cast<std::uint8_t>(
-                field.text_name != nullptr ? columns.column(field.text_name) : 0);
-            // Insertion by value column: a record's fields go out in the columns' order.
-            std::size_t at = i;
-            for (; at > 0 && named.values[type][named.order[type][at - 1]] > named.values[type][i];
-                 --at) {
-                named.order[type][at] = named.order[type][at - 1];
-            }
-            named.order[type][at] = static_cast<std::uint8_t>(i);
-        }
+// Reads the next record into record: each record tells its own length in its second byte.
+log_outcome read_activity_record(std::FILE* log, unsigned char (&record)[longest_record],
+                                 activity_reader& reader, bool& record_read) {
+    record_read = false;
+    reader.record_offset = reader.offset;
+    const piece head = read_piece(log, record, head_size, reader.offset);
+    if (head != piece::whole) {
+        // A log that ends inside a record's first two bytes ends there, whole.
+        return head == piece::fault ? outcome_of(head, reader.record_offset) : log_outcome{};
     }
-    named.free_bytes = columns.column("free_bytes");
-    named.duration_seconds = columns.column("duration_seconds");
-    named.age = columns.column("age");
-    named.detail = columns.column("detail");
+    ++reader.record_number;
+    // A length below the two bytes just read frames no record, like one above the buffer.
+    const std::size_t length = record[1];
+    if (length < head_size || length > longest_record) {
+        return {log_end::damaged, reader.record_offset, record[1], 0, nullptr};
+    }
+    const piece rest = read_piece(log, record + head_size, length - head_size, reader.offset);
+    if (rest != piece::whole) {
+        return outcome_of(rest == piece::end ? piece::cut_short : rest, reader.record_offset);
+    }
+    record_read = true;
+    return {};
 }
 
-void write_event_record(sessview_state& state, const char* file, output_format format,
-                        line_writer& out) {
-    record_output& columns = state.columns;
-    const event_columns& named = state.named;
-    const std::size_t type = type_index(state);
-    const event_type& event = event_types[type];
-    if (event.prefix == prefix_kind::login) {
-        enter_login(state);
-    }
-    columns.begin(out, format);
-    columns.set_file_name(named.file, file);
-    columns.set_number(named.record, state.record_number);
-    columns.set_number(named.offset, static_cast<std::int64_t>(state.record_offset));
-    columns.set_number(named.log_time, bits_of(state, event_time));
-    columns.set_time(named.time, bits_of(state, event_time));
-    columns.set_number(named.type, bits_of(state, type_field));
-    columns.set_text(named.type_name, event.name);
-    columns.set_number(named.length, bits_of(state, length_field));
-    if (event.prefix == prefix_kind::login || event.prefix == prefix_kind::session) {
-        columns.set_number(named.session, bits_of(state, session_no));
-    } else {
-        columns.set_null(named.session);
-    }
-    const unsigned char* station_callsign = nullptr;
-    unsigned station_ssid = 0;
-    if (event_station(state, station_callsign, station_ssid)) {
-        columns.set_text(named.callsign, reinterpret_cast<const char*>(station_callsign),
-                         callsign_length(station_callsign));
-        columns.set_number(named.ssid, station_ssid);
-    } else {
-        columns.set_null(named.callsign);
-        columns.set_null(named.ssid);
-    }
-    if (event.prefix == prefix_kind::login || event.prefix == prefix_kind::station) {
-        columns.set_number(named.rx, bits_of(state, rx));
-    } else {
-        columns.set_null(named.rx);
-    }
-    for (std::size_t place = 0; place < event.field_total; ++place) {
-        const std::size_t i = named.order[type][place];
-        const record_field& field = event.fields[i];
-        // A DIR from the selection shows no error.
-        if (event.detail == dir_detail && field.kind == field_kind::number &&
-            field.text_name != nullptr && from_selection(state)) {
-            columns.set_null(named.values[type][i]);
-            columns.set_null(named.texts[type][i]);
+}  // namespace
+
+void name_event_columns(record_output& columns) {
+    columns.name_columns(event_columns);
+}
+
+log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writer& out) {
+    // The buffer starts zero and is never cleared within a log: a short record leaves the bytes
+    // of a longer one behind it, as the report has always shown them.
+    unsigned char record[longest_record] = {};
+    activity_reader reader;
+    for (;;) {
+        bool record_read;
+        const log_outcome outcome = read_activity_record(log, record, reader, record_read);
+        if (!record_read || out.failed()) {
+            return outcome;
+        }
+        if (report.callsign != nullptr && !passes_filter(reader, record, report.callsign)) {
             continue;
         }
-        columns.set_number(named.values[type][i], value_of(state, field));
-        if (field.kind == field_kind::time && field.text_name != nullptr) {
-            columns.set_time(named.texts[type][i], bits_of(state, field));
-        } else if (field.text_name != nullptr) {
-            columns.set_text(named.texts[type][i], event.coded_text(state, field));
+        if (type_of_record(record).prefix == prefix_kind::login) {
+            enter_login(reader, record);
         }
+        if (report.format != output_format::text) {
+            write_event_record(reader, report, record, out);
+            continue;
+        }
+        if (report.head_pending) {
+            print_head(record, out);
+            report.head_pending = false;
+        }
+        print_event(reader, record, out);
+        out.end_line();
     }
-    if (event.detail == free_disk_detail) {
-        columns.set_number(named.free_bytes, free_bytes(state));
-    } else if (event.detail == upload_done_detail) {
-        columns.set_number(named.duration_seconds, upload_seconds(state));
-    } else if (event.detail == select_done_detail) {
-        columns.set_text(named.age, selection_age(state));
-    }
-    set_detail(state, named.detail);
-    columns.end();
 }

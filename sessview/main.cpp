@@ -2,6 +2,5 @@
 #include "sessview.h"
 
 int main(int argc, char** argv) {
-    static sessview_state state;
-    return sessview_run(state, argc, argv, stdout, stderr);
+    return sessview_run(argc, argv, stdout, stderr);
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// sessview's main routine: command line, the record loop with its filter, exit status.
-#include <cstring>
-
+// sessview's two command lines over its record loop.
 #include "command_line.h"
+#include "diagnostics.h"
 #include "sessview.h"
 
 namespace {
@@ -33,88 +32,27 @@ const char help_text[] =
     "opened or read; 255 a write error. With options: 0 every log whole; 1 a log damaged or\n"
     "cut short; 2 a file that can't be opened or read, a usage error or a write error.\n";
 
-int finish(line_writer& out, std::FILE* err, int status) {
-    return run_status(out, err, "sessview", status, sessview_failure);
+// The positional report says the same of a log damaged or cut short.
+constexpr outcome_message positional_messages[] = {
+    {log_end::cut_short, "File is damaged\nActivity log file is damaged.\n", message_stream::out,
+     status_of_close},
+    {log_end::damaged, "File is damaged\nActivity log file is damaged.\n", message_stream::out,
+     status_of_close},
+    {log_end::read_error, "cannot read: %s\n", message_stream::out, sessview_cannot_open},
+};
+
+log_outcome report_log(void* report, std::FILE* log, const char* name, line_writer& out) {
+    activity_report& activity_log = *static_cast<activity_report*>(report);
+    activity_log.file = name;
+    activity_log.head_pending = true;
+    return read_activity_log(log, activity_log, out);
 }
 
-void print_head(sessview_state& state, line_writer& out) {
-    out.text("FTL0 Activity Log for ").calendar(record_time(state)).text("\n");
-    out.text("\n");
-    out.text("Time      Activity   Call      Rx Session\n");
-}
-
-// Prints the record's report line, under the head before the first one.
-void report_record(sessview_state& state, line_writer& out) {
-    if (state.head_pending) {
-        print_head(state, out);
-        state.head_pending = false;
-    }
-    render_event(state, out);
-    out.end_line();
-}
-
-// Clears what one log left in the state, for the next log of the run.
-void start_log(sessview_state& state) {
-    std::memset(state.record, 0, sizeof state.record);
-    std::memset(state.sessions, 0, sizeof state.sessions);
-    state.next_slot = 0;
-    state.head_pending = true;
-    state.log_offset = 0;
-    state.record_offset = 0;
-    state.record_number = 0;
-}
-
-int report_log(sessview_state& state, const file_list& files, int index, output_format format,
-               const char* callsign, line_writer& out, std::FILE* err) {
-    const char* name = files.name(index);
-    std::FILE* log = open_next_log(files, index, format, state.log_buffer, out, err, "sessview");
-    if (log == nullptr) {
-        return status_failure;
-    }
-    start_log(state);
-    int status = status_whole;
-    read_result result;
-    while ((result = read_record(state, log)) == read_result::record_read && !out.failed()) {
-        if (callsign != nullptr && !passes_filter(state, callsign)) {
-            continue;
-        }
-        if (format == output_format::text) {
-            report_record(state, out);
-        } else {
-            write_event_record(state, name, format, out);
-        }
-    }
-    switch (result) {
-        case read_result::damaged_length:
-            damaged_record(out, err, "sessview", name, state.record_offset, state.record[1]);
-            status = status_damaged;
-            break;
-        case read_result::damaged_short:
-            record_cut_short(out, err, "sessview", name, state.record_offset);
-            status = status_damaged;
-            break;
-        case read_result::read_fault:
-            file_error(out, err, "sessview", name);
-            status = status_failure;
-            break;
-        case read_result::record_read:
-        case read_result::end_of_log:
-            break;
-    }
-    if (close_log(log) != 0) {
-        file_error(out, err, "sessview", name);
-        status = status_failure;
-    }
-    return status;
-}
-
-int run_with_options(sessview_state& state, int argc, char** argv, line_writer& out,
-                     std::FILE* err) {
+int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     static const option long_options[] = {PACSAT_COMMON_OPTIONS,
                                           {"call", required_argument, nullptr, option_call},
                                           {"server", no_argument, nullptr, option_server},
                                           {nullptr, 0, nullptr, 0}};
-    static char admin[] = "ADMIN";
     common_options options;
     const char* callsign = nullptr;
     start_option_scan();
@@ -122,63 +60,48 @@ int run_with_options(sessview_state& state, int argc, char** argv, line_writer& 
         if (id == option_call) {
             callsign = optarg;
         } else if (id == option_server) {
-            callsign = admin;
+            callsign = "ADMIN";
         } else if (!take_common_option(id, options)) {
-            return option_error(out, err, "sessview", id, argv);
+            return option_error(out, err, id, argv);
         }
     }
-    if (int status; answered_without_logs(options, out, err, "sessview", help_text, status)) {
+    if (int status; answered_without_logs(options, out, err, help_text, status)) {
         return status;
     }
-    name_event_columns(state);
+    record_output columns;
+    name_event_columns(columns);
     if (options.format == output_format::csv) {
-        state.columns.write_csv_head(out);
+        columns.write_csv_head(out);
     }
-    const file_list files = files_after_options(argc, argv);
-    int status = status_whole;
-    for (int i = 0; i < files.count && !out.failed(); ++i) {
-        const int file_status = report_log(state, files, i, options.format, callsign, out, err);
-        status = file_status > status ? file_status : status;
-    }
-    return status;
+    activity_report report{options.format, callsign, &columns, "", true};
+    return report_files(files_after_options(argc, argv), options.format,
+                        {report_log, nullptr, &report, false}, out, err);
 }
 
 }  // namespace
 
-int sessview_run(sessview_state& state, int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    line_writer out(stream, state.report_buffer, sizeof state.report_buffer);
+int sessview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    static char report_buffer[report_buffer_size];
+    set_program_name("sessview");
+    line_writer out(stream, report_buffer, sizeof report_buffer);
     if (argc < 2) {
         out.text("usage: sessview logfile [callsign]\n");
-        return finish(out, err, sessview_usage);
+        return run_status(out, err, sessview_usage, sessview_failure);
     }
     if (option_command_line(argc, argv)) {
-        const int status = run_with_options(state, argc, argv, out, err);
-        return run_status(out, err, "sessview", status, status_failure);
+        const int status = run_with_options(argc, argv, out, err);
+        return run_status(out, err, status, status_failure);
     }
     const char* path = argv[1];
-    const char* callsign = argc >= 3 ? argv[2] : nullptr;
-
-    std::FILE* log = open_log(path, state.log_buffer);
+    std::FILE* log = open_log(path);
     if (log == nullptr) {
         out.text("cannot open: ").text(path).text("\n");
-        return finish(out, err, sessview_cannot_open);
+        return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
-
-    read_result result;
-    while ((result = read_record(state, log)) == read_result::record_read && !out.failed()) {
-        if (callsign != nullptr && !passes_filter(state, callsign)) {
-            continue;
-        }
-        report_record(state, out);
-    }
-    if (result == read_result::damaged_length || result == read_result::damaged_short) {
-        out.text("File is damaged\n");
-        out.text("Activity log file is damaged.\n");
-    }
-    const int status = close_log(log) == 0 ? 0 : sessview_failure;
-    if (result == read_result::read_fault) {
-        out.text("cannot read: ").text(path).text("\n");
-        return finish(out, err, sessview_cannot_open);
-    }
-    return finish(out, err, status);
+    activity_report report;
+    report.callsign = argc >= 3 ? argv[2] : nullptr;
+    const log_outcome outcome = read_activity_log(log, report, out);
+    const int close_status = close_log(log) == 0 ? 0 : sessview_failure;
+    const int status = tell_outcome(positional_messages, outcome, path, close_status, out, err);
+    return run_status(out, err, status, sessview_failure);
 }

@@ -70,7 +70,7 @@ class Castview : public testing::Test {
     run_result castview(const std::vector<std::string>& args) {
         std::vector<std::string> words{"castview"};
         words.insert(words.end(), args.begin(), args.end());
-        return run_in_process<castview_state, castview_run>(words);
+        return run_in_process(castview_run, words);
     }
 
     // Runs castview on a log of these bytes, with these words after the log's name.

@@ -3,46 +3,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "castview.h"
 
 namespace {
 
-// A platform whose time count starts on 1899-12-31 00:00:00, as some C libraries count.
-constexpr std::int64_t seconds_1899_to_1970 = 2209075200;
-
-civil_time breakdown_from_1899(std::uint32_t count) {
-    return utc_civil_time(static_cast<std::int64_t>(count) - seconds_1899_to_1970);
-}
-
-std::uint32_t compose_from_1899(const civil_time& fields) {
-    const std::int64_t seconds =
-        days_from_civil(fields.year + 1900, fields.month + 1, fields.day) * 86400 +
-        fields.hour * 3600 + fields.minute * 60 + fields.second + seconds_1899_to_1970 +
-        tz_west_seconds(std::getenv("TZ"));
-    return static_cast<std::uint32_t>(seconds);
-}
-
-const calendar_platform platform_from_1899 = {breakdown_from_1899, compose_from_1899};
-
-struct platform_case {
-    const char* name;
-    const calendar_platform* platform;
-};
-
-class TimeConversionOnPlatform : public testing::TestWithParam<platform_case> {
+class TimeConversion : public testing::Test {
   protected:
-    void SetUp() override {
-        state = std::make_unique<castview_state>();
-        state->platform = GetParam().platform;
-    }
     void TearDown() override { unsetenv("TZ"); }
-
-    std::unique_ptr<castview_state> state;
+    date_cache dates;
 };
 
-TEST_P(TimeConversionOnPlatform, UtcFieldsAreTheTrueDate) {
+TEST_F(TimeConversion, UtcFieldsAreTheTrueDate) {
     struct fields_case {
         log_time time;
         int year, month, day, hour, minute;
@@ -53,7 +25,7 @@ TEST_P(TimeConversionOnPlatform, UtcFieldsAreTheTrueDate) {
     };
     for (const fields_case& c : cases) {
         SCOPED_TRACE(c.time);
-        const civil_time fields = utc_fields(*state, c.time);
+        const civil_time fields = utc_fields(dates, c.time);
         EXPECT_EQ(c.year, fields.year);
         EXPECT_EQ(c.month, fields.month);
         EXPECT_EQ(c.day, fields.day);
@@ -62,7 +34,7 @@ TEST_P(TimeConversionOnPlatform, UtcFieldsAreTheTrueDate) {
     }
 }
 
-TEST_P(TimeConversionOnPlatform, ThresholdFollowsTz) {
+TEST_F(TimeConversion, ThresholdFollowsTz) {
     struct zone_case {
         const char* tz;  // nullptr: unset
         log_time threshold;
@@ -82,22 +54,14 @@ TEST_P(TimeConversionOnPlatform, ThresholdFollowsTz) {
         } else {
             setenv("TZ", c.tz, 1);
         }
-        EXPECT_FALSE(after_threshold(*state, c.threshold - 1));
-        EXPECT_FALSE(after_threshold(*state, c.threshold));
-        EXPECT_TRUE(after_threshold(*state, c.threshold + 1));
+        EXPECT_FALSE(after_threshold(c.threshold - 1));
+        EXPECT_FALSE(after_threshold(c.threshold));
+        EXPECT_TRUE(after_threshold(c.threshold + 1));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, TimeConversionOnPlatform,
-                         testing::Values(platform_case{"CountingFrom1970", &project_calendar},
-                                         platform_case{"CountingFrom1899", &platform_from_1899}),
-                         [](const testing::TestParamInfo<platform_case>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
-
-TEST(TimeConversion, UtcFieldsOfEveryLogTimeOnTheProjectCalendar) {
-    castview_state state;
-    const civil_time last = utc_fields(state, 4294967295u);
+TEST_F(TimeConversion, UtcFieldsOfEveryLogTime) {
+    const civil_time last = utc_fields(dates, 4294967295u);
     EXPECT_EQ(206, last.year);
     EXPECT_EQ(1, last.month);
     EXPECT_EQ(7, last.day);
@@ -105,7 +69,7 @@ TEST(TimeConversion, UtcFieldsOfEveryLogTimeOnTheProjectCalendar) {
     EXPECT_EQ(28, last.minute);
 }
 
-TEST(TimeConversion, TzOffsets) {
+TEST_F(TimeConversion, TzOffsets) {
     struct offset_case {
         const char* tz;
         std::int32_t west;
@@ -122,7 +86,7 @@ TEST(TimeConversion, TzOffsets) {
     }
 }
 
-TEST(TimeConversion, SerialDay) {
+TEST_F(TimeConversion, SerialDay) {
     struct serial_case {
         log_time time;
         const char* text;

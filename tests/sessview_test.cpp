@@ -32,7 +32,7 @@ activity_record session_event(std::uint8_t type, std::uint32_t time, std::uint16
 run_result sessview(const std::vector<std::string>& args) {
     std::vector<std::string> words{"sessview"};
     words.insert(words.end(), args.begin(), args.end());
-    return run_in_process<sessview_state, sessview_run>(words);
+    return run_in_process(sessview_run, words);
 }
 
 run_result sessview_on(const std::string& log_bytes, std::vector<std::string> words = {}) {

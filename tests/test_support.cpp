@@ -25,6 +25,27 @@ std::string stream_text(std::FILE* stream) {
     return text;
 }
 
+run_result run_in_process(run_routine run, const std::vector<std::string>& args) {
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    // The run closes its standard output, as a program ends it: it gets a stream of its own
+    // on a second descriptor of the file that is read back here.
+    std::FILE* out_file = std::tmpfile();
+    std::FILE* out = fdopen(dup(fileno(out_file)), "w");
+    std::FILE* err = std::tmpfile();
+    run_result result;
+    result.status = run(static_cast<int>(words.size()), argv.data(), out, err);
+    result.out = stream_text(out_file);
+    result.err = stream_text(err);
+    std::fclose(out_file);
+    std::fclose(err);
+    return result;
+}
+
 std::string read_file(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {

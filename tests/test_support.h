@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,27 +16,10 @@ struct run_result {
 // The contents of a stream, from its start.
 std::string stream_text(std::FILE* stream);
 
-// Runs a program's run routine on a fresh state, capturing both streams. args[0] is the
+// Runs a program's run routine in this process, capturing both streams. args[0] is the
 // program name.
-template <class State, int (*Run)(State&, int, char**, std::FILE*, std::FILE*)>
-run_result run_in_process(const std::vector<std::string>& args) {
-    auto state = std::make_unique<State>();
-    std::vector<std::string> words = args;
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    run_result result;
-    result.status = Run(*state, static_cast<int>(words.size()), argv.data(), out, err);
-    result.out = stream_text(out);
-    result.err = stream_text(err);
-    std::fclose(out);
-    std::fclose(err);
-    return result;
-}
+using run_routine = int (*)(int, char**, std::FILE*, std::FILE*);
+run_result run_in_process(run_routine run, const std::vector<std::string>& args);
 
 // Runs a built program with the given arguments (not counting its name), standard input from
 // /dev/null and standard output into a file, or into stdout_path when that is given.

@@ -26,7 +26,7 @@ constexpr std::uint32_t saturday = 700000000;
 run_result washview(const std::vector<std::string>& args) {
     std::vector<std::string> words{"washview"};
     words.insert(words.end(), args.begin(), args.end());
-    return run_in_process<washview_state, washview_run>(words);
+    return run_in_process(washview_run, words);
 }
 
 run_result washview_on(const std::string& log_bytes) {

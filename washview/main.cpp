@@ -2,6 +2,5 @@
 #include "washview.h"
 
 int main(int argc, char** argv) {
-    static washview_state state;
-    return washview_run(state, argc, argv, stdout, stderr);
+    return washview_run(argc, argv, stdout, stderr);
 }

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
+// washview: the SEU record layout, its report line, its machine record and both command lines.
 #include "washview.h"
 
 #include <cstdint>
+#include <iterator>
 
+#include "code_table.h"
 #include "command_line.h"
+#include "diagnostics.h"
 #include "log_time.h"
 #include "record_field.h"
 
 namespace {
+
+constexpr std::size_t seu_record_size = 19;
 
 // SEU record: 19 bytes, packed, every integer little-endian and unsigned.
 //
@@ -45,14 +51,11 @@ constexpr record_field seu_layout[] = {
 };
 static_assert(field_count(seu_layout) == seu_field_count, "one layout entry per SEU field");
 
+static_assert(fields_fit(seu_layout, seu_record_size), "every SEU field lies within its record");
+
 constexpr std::uint32_t upset_fixed = 1;
 constexpr std::uint32_t function_wash = 1;
 constexpr std::uint32_t function_read = 2;
-
-struct code_text {
-    std::uint32_t code;
-    const char* text;
-};
 
 // The Type column; any other upset type shows nothing, not even blanks.
 constexpr code_text upset_type_texts[] = {
@@ -72,16 +75,6 @@ constexpr code_text function_texts[] = {
     {2, "Read"},
 };
 
-template <std::size_t count>
-const char* find_text(const code_text (&table)[count], std::uint32_t code, const char* otherwise) {
-    for (const code_text& entry : table) {
-        if (entry.code == code) {
-            return entry.text;
-        }
-    }
-    return otherwise;
-}
-
 std::uint32_t seu(const unsigned char* record, seu_field field) {
     return field_bits(record, seu_layout[field]);
 }
@@ -91,7 +84,7 @@ void write_place(const unsigned char* record, line_writer& out) {
     const std::uint32_t file = seu(record, file_number);
     switch (seu(record, function_code)) {
         case function_wash:
-            if (const char* place = find_text(wash_place_texts, file, nullptr)) {
+            if (const char* place = text_of(wash_place_texts, file, nullptr)) {
                 out.text(place);
             } else {
                 out.hex(file, 8, zero_pad).text(" ");
@@ -102,6 +95,21 @@ void write_place(const unsigned char* record, line_writer& out) {
             break;
         default:
             out.text("bad func ");
+            break;
+    }
+}
+
+// The words the report shows for a coded field, as its column pads them.
+void write_words(const unsigned char* record, seu_field field, line_writer& out) {
+    switch (field) {
+        case file_number:
+            write_place(record, out);
+            break;
+        case upset_type:
+            out.text(text_of(upset_type_texts, seu(record, upset_type), ""));
+            break;
+        default:
+            out.text(text_of(function_texts, seu(record, function_code), "????"));
             break;
     }
 }
@@ -118,9 +126,9 @@ void print_seu_line(const unsigned char* record, line_writer& out) {
         out.text("----- ");
         out.text("----- ");
     }
-    out.text(find_text(upset_type_texts, seu(record, upset_type), ""));
-    write_place(record, out);
-    out.text(find_text(function_texts, seu(record, function_code), "????"));
+    write_words(record, upset_type, out);
+    write_words(record, file_number, out);
+    write_words(record, function_code, out);
     out.end_line();
 }
 
@@ -130,10 +138,118 @@ void print_head(line_writer& out) {
     out.text("-------------------   ------- ------  ----  ----- ----    -------  --------\n");
 }
 
-void print_usage(line_writer& out) {
-    out.text("Display eltlog file with Format Ver. 2.\n");
-    out.text("usage: washview <filename>\n");
+// The columns of a machine record, in their order, and where each value comes from.
+enum class seu_source : std::uint8_t {
+    file,
+    record,
+    offset,
+    value,           // the field's value
+    value_if_fixed,  // the field's value for a fixed upset, which alone shows it; else null
+    time_text,       // the field's log time in ISO 8601
+    words,           // the field's words as the report shows them, without their padding
+};
+
+struct seu_column {
+    const char* name;
+    seu_source source;
+    seu_field field;
+};
+
+constexpr seu_column seu_columns[] = {
+    {"file", seu_source::file, log_time_field},
+    {"record", seu_source::record, log_time_field},
+    {"offset", seu_source::offset, log_time_field},
+    {"log_time", seu_source::value, log_time_field},
+    {"time", seu_source::time_text, log_time_field},
+    {"cluster", seu_source::value, cluster},
+    {"sector", seu_source::value, sector},
+    {"byte_offset", seu_source::value_if_fixed, byte_offset},
+    {"file_number", seu_source::value, file_number},
+    {"place", seu_source::words, file_number},
+    {"upset_type", seu_source::value, upset_type},
+    {"upset_type_name", seu_source::words, upset_type},
+    {"pattern", seu_source::value_if_fixed, pattern},
+    {"function_code", seu_source::value, function_code},
+    {"function", seu_source::words, function_code},
+};
+
+void write_machine_record(const seu_report& report, long number, std::uint64_t offset,
+                          const unsigned char* record, line_writer& out) {
+    record_output& columns = *report.columns;
+    const bool fixed = seu(record, upset_type) == upset_fixed;
+    columns.begin(out, report.format);
+    for (std::size_t i = 0; i < std::size(seu_columns); ++i) {
+        const seu_column& column = seu_columns[i];
+        switch (column.source) {
+            case seu_source::file:
+                columns.set_file_name(i, report.file);
+                break;
+            case seu_source::record:
+                columns.set_number(i, number);
+                break;
+            case seu_source::offset:
+                columns.set_number(i, static_cast<std::int64_t>(offset));
+                break;
+            case seu_source::value_if_fixed:
+                if (!fixed) {
+                    columns.set_null(i);
+                    break;
+                }
+                [[fallthrough]];
+            case seu_source::value:
+                columns.set_number(i, field_value(record, seu_layout[column.field]));
+                break;
+            case seu_source::time_text:
+                columns.set_time(i, seu(record, column.field));
+                break;
+            case seu_source::words: {
+                char scratch[32];
+                line_writer words(nullptr, scratch, sizeof scratch);
+                write_words(record, column.field, words);
+                std::size_t length = words.size();
+                while (length > 0 && scratch[length - 1] == ' ') {
+                    --length;
+                }
+                columns.set_text(i, scratch, length);
+                break;
+            }
+        }
+    }
+    columns.end();
 }
+
+}  // namespace
+
+void name_seu_columns(record_output& columns) {
+    columns.name_columns(seu_columns);
+}
+
+log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
+    unsigned char record[seu_record_size];
+    std::uint64_t offset = 0;
+    long number = 0;
+    if (report.format == output_format::text) {
+        print_head(out);
+    }
+    for (;;) {
+        const std::uint64_t record_offset = offset;
+        const piece got = read_piece(log, record, sizeof record, offset);
+        if (got != piece::whole) {
+            return outcome_of(got, record_offset);
+        }
+        ++number;
+        if (report.format == output_format::text) {
+            print_seu_line(record, out);
+        } else {
+            write_machine_record(report, number, record_offset, record, out);
+        }
+        if (out.failed()) {
+            return {};
+        }
+    }
+}
+
+namespace {
 
 const char help_text[] =
     "usage: washview <filename>\n"
@@ -154,186 +270,63 @@ const char help_text[] =
     "253 a write error. With options: 0 every log whole; 1 a log cut short;\n"
     "2 a file that can't be opened or read, a usage error or a write error.\n";
 
-// The status of a positional run that ends here, unless the report could not be written.
-int finish(line_writer& out, std::FILE* err, int status) {
-    return run_status(out, err, "washview", status, washview_write_error);
-}
-
-// The machine-readable columns of a record: the common ones, then each field of the layout
-// with, beside a coded field or the log time, the column of its text.
-struct seu_columns {
-    std::size_t file, record, offset;
-    std::size_t values[seu_field_count];
-    std::size_t texts[seu_field_count];  // 0 for a field without a text
+// The positional command line reads past a record cut short as the end of the log.
+constexpr outcome_message positional_messages[] = {
+    {log_end::read_error, "File <%s> cannot be read.\n", message_stream::out, washview_cannot_open},
 };
 
-seu_columns name_columns(record_output& columns) {
-    seu_columns named{};
-    named.file = columns.column("file");
-    named.record = columns.column("record");
-    named.offset = columns.column("offset");
-    for (int i = 0; i < seu_field_count; ++i) {
-        const record_field& field = seu_layout[i];
-        named.values[i] = columns.column(field.name);
-        if (field.kind == field_kind::time) {
-            named.texts[i] = columns.column("time");
-        } else if (field.text_name != nullptr) {
-            named.texts[i] = columns.column(field.text_name);
-        }
-    }
-    return named;
+log_outcome report_log(void* report, std::FILE* log, const char* name, line_writer& out) {
+    seu_report& seu_log = *static_cast<seu_report*>(report);
+    seu_log.file = name;
+    return read_seu_log(log, seu_log, out);
 }
 
-// The text that the report shows for a coded field, without its column's padding.
-void set_field_text(record_output& columns, std::size_t column, const unsigned char* record,
-                    seu_field field, char* scratch, std::size_t scratch_size) {
-    line_writer text(nullptr, scratch, scratch_size);
-    switch (field) {
-        case file_number:
-            write_place(record, text);
-            break;
-        case upset_type:
-            text.text(find_text(upset_type_texts, seu(record, upset_type), ""));
-            break;
-        default:
-            text.text(find_text(function_texts, seu(record, function_code), "????"));
-            break;
-    }
-    std::size_t length = text.size();
-    while (length > 0 && scratch[length - 1] == ' ') {
-        --length;
-    }
-    columns.set_text(column, scratch, length);
-}
-
-void write_machine_record(washview_state& state, const seu_columns& named, const char* file,
-                          long number, std::uint64_t offset, output_format format,
-                          line_writer& out) {
-    record_output& columns = state.columns;
-    const unsigned char* record = state.record;
-    const bool fixed = seu(record, upset_type) == upset_fixed;
-    char scratch[32];
-    columns.begin(out, format);
-    columns.set_file_name(named.file, file);
-    columns.set_number(named.record, number);
-    columns.set_number(named.offset, static_cast<std::int64_t>(offset));
-    columns.set_number(named.values[log_time_field], seu(record, log_time_field));
-    columns.set_time(named.texts[log_time_field], seu(record, log_time_field));
-    for (int i = cluster; i < seu_field_count; ++i) {
-        const auto field = static_cast<seu_field>(i);
-        // The report shows Byte and Patrn for a fixed upset only.
-        if ((field == byte_offset || field == pattern) && !fixed) {
-            columns.set_null(named.values[field]);
-            continue;
-        }
-        columns.set_number(named.values[field], field_value(record, seu_layout[field]));
-        if (seu_layout[field].text_name != nullptr) {
-            set_field_text(columns, named.texts[field], record, field, scratch, sizeof scratch);
-        }
-    }
-    columns.end();
-}
-
-// One log through the option command line; gives its status.
-int report_log(washview_state& state, const seu_columns& named, const file_list& files, int index,
-               const common_options& options, line_writer& out, std::FILE* err) {
-    const char* name = files.name(index);
-    std::FILE* log =
-        open_next_log(files, index, options.format, state.log_buffer, out, err, "washview");
-    if (log == nullptr) {
-        return status_failure;
-    }
-    if (options.format == output_format::text) {
-        print_head(out);
-    }
-    int status = status_whole;
-    std::uint64_t offset = 0;
-    long number = 0;
-    for (;;) {
-        const std::size_t got = read_log(log, state.record, seu_record_size);
-        if (got < seu_record_size) {
-            if (std::ferror(log)) {
-                file_error(out, err, "washview", name);
-                status = status_failure;
-            } else if (got > 0) {
-                record_cut_short(out, err, "washview", name, offset);
-                status = status_damaged;
-            }
-            break;
-        }
-        ++number;
-        if (options.format == output_format::text) {
-            print_seu_line(state.record, out);
-        } else {
-            write_machine_record(state, named, name, number, offset, options.format, out);
-        }
-        offset += seu_record_size;
-        if (out.failed()) {
-            break;
-        }
-    }
-    close_log(log);
-    return status;
-}
-
-int run_with_options(washview_state& state, int argc, char** argv, line_writer& out,
-                     std::FILE* err) {
+int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     static const option long_options[] = {PACSAT_COMMON_OPTIONS, {nullptr, 0, nullptr, 0}};
     common_options options;
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
         if (!take_common_option(id, options)) {
-            return option_error(out, err, "washview", id, argv);
+            return option_error(out, err, id, argv);
         }
     }
-    if (int status; answered_without_logs(options, out, err, "washview", help_text, status)) {
+    if (int status; answered_without_logs(options, out, err, help_text, status)) {
         return status;
     }
-    const seu_columns named = name_columns(state.columns);
+    record_output columns;
+    name_seu_columns(columns);
     if (options.format == output_format::csv) {
-        state.columns.write_csv_head(out);
+        columns.write_csv_head(out);
     }
-    const file_list files = files_after_options(argc, argv);
-    int status = status_whole;
-    for (int i = 0; i < files.count && !out.failed(); ++i) {
-        const int file_status = report_log(state, named, files, i, options, out, err);
-        status = file_status > status ? file_status : status;
-    }
-    return status;
+    seu_report report{options.format, &columns, ""};
+    return report_files(files_after_options(argc, argv), options.format,
+                        {report_log, nullptr, &report, false}, out, err);
 }
 
 }  // namespace
 
-int washview_run(washview_state& state, int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    line_writer out(stream, state.report_buffer, sizeof state.report_buffer);
+int washview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    static char report_buffer[report_buffer_size];
+    set_program_name("washview");
+    line_writer out(stream, report_buffer, sizeof report_buffer);
     if (argc < 2) {
-        print_usage(out);
-        return finish(out, err, washview_usage);
+        out.text("Display eltlog file with Format Ver. 2.\n");
+        out.text("usage: washview <filename>\n");
+        return run_status(out, err, washview_usage, washview_write_error);
     }
     if (option_command_line(argc, argv)) {
-        const int status = run_with_options(state, argc, argv, out, err);
-        return run_status(out, err, "washview", status, status_failure);
+        const int status = run_with_options(argc, argv, out, err);
+        return run_status(out, err, status, status_failure);
     }
     const char* path = argv[1];
-
-    std::FILE* log = open_log(path, state.log_buffer);
+    std::FILE* log = open_log(path);
     if (log == nullptr) {
         out.text("File <").text(path).text("> does not exist.\n");
-        return finish(out, err, washview_cannot_open);
+        return run_status(out, err, washview_cannot_open, washview_write_error);
     }
-    print_head(out);
-    // A short read is the end of the log (a record cut short is dropped) or a read fault.
-    while (read_log(log, state.record, seu_record_size) == seu_record_size) {
-        print_seu_line(state.record, out);
-        if (out.failed()) {
-            break;
-        }
-    }
-    const bool read_fault = std::ferror(log) != 0;
+    seu_report report;
+    const log_outcome outcome = read_seu_log(log, report, out);
     close_log(log);
-    if (read_fault) {
-        out.text("File <").text(path).text("> cannot be read.\n");
-        return finish(out, err, washview_cannot_open);
-    }
-    return finish(out, err, washview_ok);
+    const int status = tell_outcome(positional_messages, outcome, path, washview_ok, out, err);
+    return run_status(out, err, status, washview_write_error);
 }

@@ -2,14 +2,11 @@
 // washview: the SEU log report, one line per memory upset.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 
 #include "line_writer.h"
-#include "program_io.h"
+#include "log_input.h"
 #include "record_output.h"
-
-constexpr std::size_t seu_record_size = 19;
 
 // Exit statuses of washview's positional command line.
 enum washview_status : int {
@@ -19,14 +16,19 @@ enum washview_status : int {
     washview_usage = 255,
 };
 
-// Everything a run keeps: the record just read, the log's stdio buffer, the report buffer and
-// the columns of the machine-readable records.
-struct washview_state {
-    unsigned char record[seu_record_size] = {};
-    char log_buffer[stream_buffer_size] = {};
-    char report_buffer[report_buffer_size] = {};
-    record_output columns;
+// How one log is reported: the format, the columns of machine records and the log's name.
+struct seu_report {
+    output_format format = output_format::text;
+    record_output* columns = nullptr;
+    const char* file = "";
 };
 
+// The record loop: reads one SEU log from its stream and hands each record to the printer of
+// the report's format (the text report under its head, JSON or CSV); gives how the log ended.
+log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out);
+
+// Names the columns of machine records.
+void name_seu_columns(record_output& columns);
+
 // The whole program: command line, head, one line per record; returns the exit status.
-int washview_run(washview_state& state, int argc, char** argv, std::FILE* out, std::FILE* err);
+int washview_run(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// Messages to standard error, and the exit status once the report has gone out. Every message
+// begins with the program's name, set once by the program's run routine.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "line_writer.h"
+
+// The name that begins every message of the run: "castview", "sessview", "washview".
+void set_program_name(const char* name);
+const char* program_name();
+
+// Flushes the report to its stream and then writes a message to err, so that the two streams
+// keep their order when they go to one file.
+void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// "PROGRAM: FILE: reason".
+void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason);
+// The same with the system's reason for an errno value.
+void file_error(line_writer& out, std::FILE* err, const char* file, int error);
+// "PROGRAM: FILE: damaged record at byte N (length L)".
+void damaged_record(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset,
+                    unsigned length);
+// "PROGRAM: FILE: record cut short at byte N".
+void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset);
+
+// A usage error of the option command line: "PROGRAM: " and the problem, formatted with one
+// word, then "Try 'PROGRAM --help' for more information."; gives status 2.
+int usage_error(line_writer& out, std::FILE* err, const char* problem, const char* word);
+
+// The exit status of a run that ends with status: the report is flushed and its stream closed
+// (flushed, checked with ferror, fclose), as a careful program ends its standard output. When
+// any of the report could not be written: "PROGRAM: write error on standard output" on err and
+// write_error_status instead.
+int run_status(line_writer& out, std::FILE* err, int status, int write_error_status);

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// Reading a log: opening it, reading its records in exact pieces, and how it ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Size of the stdio buffer through which a log is read.
+constexpr std::size_t stream_buffer_size = 64 * 1024;
+
+// Opens a log for binary reading through the one stdio buffer of the process: a run reads one
+// log at a time. A directory is no log: it is refused as a file that can't be opened (errno
+// EISDIR), although fopen accepts it on POSIX systems. With from_stdin the log is the standard
+// input, which is never closed.
+std::FILE* open_log(const char* path, bool from_stdin = false);
+
+// Closes a log that open_log opened: 0, or EOF when the close fails.
+int close_log(std::FILE* log);
+
+// What one exact read of a log gave.
+enum class piece : std::uint8_t {
+    whole,      // every byte asked for
+    end,        // no byte at all: the log ended before it
+    cut_short,  // some bytes, then the end of the log
+    fault,      // a read error (errno says which)
+};
+
+// Reads count bytes of a log into into and counts what arrived into offset. A run reads its log
+// from one thread, so the stream's lock is left out: it costs more than the copy for records
+// this short.
+inline piece read_piece(std::FILE* log, unsigned char* into, std::size_t count,
+                        std::uint64_t& offset) {
+    const std::size_t got = fread_unlocked(into, 1, count, log);
+    offset += got;
+    if (got == count) {
+        return piece::whole;
+    }
+    if (std::ferror(log) != 0) {
+        return piece::fault;
+    }
+    return got == 0 ? piece::end : piece::cut_short;
+}
+
+// How a log ended, as each program's record loop gives it.
+enum class log_end : std::uint8_t {
+    whole,       // read to its end at a record boundary
+    cut_short,   // the log ends inside the record at offset
+    damaged,     // the record at offset frames no record; length is what it gave as its length
+    read_error,  // a read failed with error
+};
+
+struct log_outcome {
+    log_end end = log_end::whole;
+    std::uint64_t offset = 0;
+    unsigned length = 0;
+    int error = 0;
+    // For an end that is none of the above, as a log's version header that can't be read: the
+    // program's own words for it, the log then counting as damaged.
+    const char* reason = nullptr;
+};
+
+// The outcome of a log whose read of the record at record_offset did not come whole.
+log_outcome outcome_of(piece got, std::uint64_t record_offset);
