@@ -73,19 +73,41 @@ line_writer& line_writer::number(const char* first, char* end, char sign, int wi
     const std::size_t padding =
         width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
     // printf puts the sign before the zeros of the padding, but after blanks.
-    if ((flags & (left_align | zero_pad)) == 0) {
-        pad(' ', padding);
+    const bool blanks_before = (flags & (left_align | zero_pad)) == 0;
+    const bool zeros = (flags & left_align) == 0 && (flags & zero_pad) != 0;
+    const bool blanks_after = (flags & left_align) != 0;
+    if (!make_room(length + padding)) {
+        // Wider than the buffer (or no room left without a stream): piece by piece.
+        pad(' ', blanks_before ? padding : 0);
+        if (sign != '\0') {
+            character(sign);
+        }
+        pad('0', zeros ? padding : 0);
+        for (std::size_t i = 0; i < digits; ++i) {
+            character(first[i]);
+        }
+        pad(' ', blanks_after ? padding : 0);
+        return *this;
+    }
+    // The common case, straight into the buffer.
+    char* at = buffer_ + used_;
+    const std::size_t leading = blanks_before || zeros ? padding : 0;
+    for (std::size_t i = 0; blanks_before && i < leading; ++i) {
+        *at++ = ' ';
     }
     if (sign != '\0') {
-        character(sign);
+        *at++ = sign;
     }
-    if ((flags & left_align) == 0 && (flags & zero_pad) != 0) {
-        pad('0', padding);
+    for (std::size_t i = 0; zeros && i < leading; ++i) {
+        *at++ = '0';
     }
-    text(first, digits);
-    if ((flags & left_align) != 0) {
-        pad(' ', padding);
+    for (std::size_t i = 0; i < digits; ++i) {
+        *at++ = first[i];
     }
+    for (std::size_t i = 0; blanks_after && i < padding; ++i) {
+        *at++ = ' ';
+    }
+    used_ = static_cast<std::size_t>(at - buffer_);
     return *this;
 }
 
