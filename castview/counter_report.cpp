@@ -216,6 +216,8 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
     record_output& columns = *report.columns;
     const bool newer = reader.newer_format;
     columns.begin(out, report.format);
+    // The table is constant: unrolled, each column's case is chosen when the code is compiled.
+#pragma GCC unroll 64
     for (std::size_t i = 0; i < std::size(bl_columns.entries); ++i) {
         const bl_column& column = bl_columns.entries[i];
         switch (column.source) {

@@ -121,7 +121,7 @@ line_writer& line_writer::decimal_slowly(std::int64_t value, int width, unsigned
     return number(first, end, sign, width, flags);
 }
 
-line_writer& line_writer::hex(std::uint32_t value, int width, unsigned flags) {
+line_writer& line_writer::hex_slowly(std::uint32_t value, int width, unsigned flags) {
     static constexpr char hex_digits[] = "0123456789abcdef";
     char digits[8];
     char* end = digits + sizeof digits;

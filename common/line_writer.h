@@ -23,6 +23,10 @@ enum number_flags : unsigned {
 
 namespace line_writer_detail {
 
+// Runs of padding, copied whole and then partly written over.
+inline constexpr char blank_run[] = "                                ";
+inline constexpr char zero_run[] = "00000000000000000000000000000000";
+
 inline constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -112,6 +116,11 @@ class line_writer {
     line_writer& left(const char* text, std::size_t length, std::size_t width);
     // count blanks.
     line_writer& blanks(std::size_t count) {
+        if (count <= blank_run_length && capacity_ - used_ >= blank_run_length) {
+            std::memcpy(buffer_ + used_, line_writer_detail::blank_run, blank_run_length);
+            used_ += count;
+            return *this;
+        }
         pad(' ', count);
         return *this;
     }
@@ -138,7 +147,7 @@ class line_writer {
         // The common case, a 32-bit number right-aligned in blanks with room in the buffer,
         // goes straight into the buffer from its last digit backwards.
         if ((flags & (zero_pad | left_align)) != 0 || magnitude > 0xFFFFFFFFu ||
-            width > widest_quick_number || capacity_ - used_ < widest_quick_number + 12) {
+            width > widest_quick_number || capacity_ - used_ < quick_room) {
             return decimal_slowly(value, width, flags);
         }
         const auto small = static_cast<std::uint32_t>(magnitude);
@@ -149,8 +158,9 @@ class line_writer {
         const bool has_sign = value < 0 || (flags & space_sign) != 0;
         const int length = digits + (has_sign ? 1 : 0);
         char* at = buffer_ + used_;
-        for (int i = length; i < width; ++i) {
-            *at++ = ' ';
+        if (width > length) {
+            std::memcpy(at, line_writer_detail::blank_run, widest_quick_number);
+            at += width - length;
         }
         if (has_sign) {
             *at++ = value < 0 ? '-' : ' ';
@@ -160,7 +170,24 @@ class line_writer {
         return *this;
     }
     // Lower-case hexadecimal without prefix: "%x", "%lx", "%04x".
-    line_writer& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags);
+    line_writer& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags) {
+        if ((flags & left_align) != 0 || width > widest_quick_number ||
+            capacity_ - used_ < quick_room) {
+            return hex_slowly(value, width, flags);
+        }
+        int digits = 1;
+        for (std::uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
+            ++digits;
+        }
+        char* at = quick_padding(digits, width, '\0', flags);
+        char* end = at + digits;
+        do {
+            *--end = "0123456789abcdef"[value & 0xF];
+            value >>= 4;
+        } while (value != 0);
+        used_ = static_cast<std::size_t>(at + digits - buffer_);
+        return *this;
+    }
     // The first length characters of the calendar text "Www Mmm DD hh:mm:ss YYYY" of a log time.
     line_writer& calendar(log_time time, std::size_t length = calendar_text_length);
 
@@ -181,15 +208,41 @@ class line_writer {
     }
     bool make_room_slowly(std::size_t count);
     line_writer& decimal_slowly(std::int64_t value, int width, unsigned flags);
+    line_writer& hex_slowly(std::uint32_t value, int width, unsigned flags);
+    // The padding and sign in front of a number of length characters (its sign included) in a
+    // right-aligned field of width, written a whole run at a time; gives where its digits go.
+    char* quick_padding(int length, int width, char sign, unsigned flags) {
+        const std::size_t fill = width > length ? static_cast<std::size_t>(width - length) : 0;
+        char* at = buffer_ + used_;
+        if ((flags & zero_pad) != 0) {
+            if (sign != '\0') {
+                *at++ = sign;
+            }
+            if (fill != 0) {
+                std::memcpy(at, line_writer_detail::zero_run, widest_quick_number);
+            }
+            return at + fill;
+        }
+        if (fill != 0) {
+            std::memcpy(at, line_writer_detail::blank_run, widest_quick_number);
+            at += fill;
+        }
+        if (sign != '\0') {
+            *at++ = sign;
+        }
+        return at;
+    }
     void append_slowly(const char* bytes, std::size_t count);
     void pad(char fill, std::size_t count);
     // Puts out the digits from first to end with their sign (or '\0') and padding.
     line_writer& number(const char* first, char* end, char sign, int width, unsigned flags);
 
     static constexpr std::size_t longest_number = 24;  // the digits of a 64-bit number
-    // The widest field that decimal() writes straight into the buffer; with a sign and the ten
-    // digits of a 32-bit number it takes at most widest_quick_number + 11 bytes.
+    // The widest field that decimal() and hex() write straight into the buffer, and the room
+    // that takes: a sign, a whole run of padding and the ten digits of a 32-bit number.
     static constexpr int widest_quick_number = 32;
+    static constexpr std::size_t quick_room = widest_quick_number + 12;
+    static constexpr std::size_t blank_run_length = sizeof line_writer_detail::blank_run - 1;
 
     std::FILE* stream_;
     char* buffer_;

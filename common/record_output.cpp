@@ -7,6 +7,7 @@
 
 void record_output::add_column(const char* name) {
     line_writer key(nullptr, keys_ + keys_used_, sizeof keys_ - 8 - keys_used_);
+    key.character(',');
     write_json_string(key, name, std::strlen(name));
     key.character(':');
     if (count_ == max_columns || key.size() == sizeof keys_ - 8 - keys_used_) {
@@ -39,51 +40,16 @@ void record_output::begin(line_writer& out, output_format format) {
     }
 }
 
-void record_output::start_field(std::size_t column) {
-    if (column < next_column_ || column >= count_) {
-        std::abort();  // fields out of their columns' order are a fault of the program
+void record_output::start_csv_field(std::size_t column) {
+    // One comma before every column but the first, those passed over included.
+    for (std::size_t passed = next_column_ == 0 ? 1 : next_column_; passed <= column; ++passed) {
+        out_->character(',');
     }
-    line_writer& out = *out_;
-    if (json_) {
-        if (!first_field_) {
-            out.character(',');
-        }
-        out.padded_text(keys_ + key_start_[column], key_length_[column]);
-    } else {
-        // One comma before every column but the first, those passed over included.
-        for (std::size_t passed = next_column_ == 0 ? 1 : next_column_; passed <= column;
-             ++passed) {
-            out.character(',');
-        }
-    }
-    first_field_ = false;
-    next_column_ = column + 1;
-}
-
-void record_output::set_null(std::size_t column) {
-    start_field(column);
-    if (json_) {
-        out_->text("null");
-    }
-}
-
-void record_output::set_number(std::size_t column, std::int64_t number) {
-    start_field(column);
-    out_->decimal(number);
 }
 
 void record_output::set_boolean(std::size_t column, bool flag) {
     start_field(column);
     out_->text(flag ? "true" : "false");
-}
-
-void record_output::set_text(std::size_t column, const char* text, std::size_t length) {
-    start_field(column);
-    if (json_) {
-        write_json_string(*out_, text, length);
-    } else {
-        write_csv_field(*out_, text, length);
-    }
 }
 
 void record_output::set_text(std::size_t column, const char* text) {

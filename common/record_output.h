@@ -9,11 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "line_writer.h"
 #include "log_time.h"
 
 enum class output_format { text, json, csv };
+
+// A text as a JSON string, quotes included: control bytes and bytes from 0x80 up as \u00XX.
+void write_json_string(line_writer& out, const char* text, std::size_t length);
+// A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
+// line end.
+void write_csv_field(line_writer& out, const char* text, std::size_t length);
 
 class record_output {
   public:
@@ -34,10 +41,25 @@ class record_output {
     // Starts a record on out. Its fields follow, each column at most once and in the order of
     // the columns; end() closes the record and its line.
     void begin(line_writer& out, output_format format);
-    void set_null(std::size_t column);
-    void set_number(std::size_t column, std::int64_t value);
+    void set_null(std::size_t column) {
+        start_field(column);
+        if (json_) {
+            out_->text("null", 4);
+        }
+    }
+    void set_number(std::size_t column, std::int64_t value) {
+        start_field(column);
+        out_->decimal(value);
+    }
     void set_boolean(std::size_t column, bool value);
-    void set_text(std::size_t column, const char* text, std::size_t length);
+    void set_text(std::size_t column, const char* text, std::size_t length) {
+        start_field(column);
+        if (json_) {
+            write_json_string(*out_, text, length);
+        } else {
+            write_csv_field(*out_, text, length);
+        }
+    }
     void set_text(std::size_t column, const char* text);
     // A log time as "YYYY-MM-DDThh:mm:ssZ".
     void set_time(std::size_t column, log_time time);
@@ -49,11 +71,25 @@ class record_output {
     void add_column(const char* name);
     // Writes what stands between the last field and this column's value: the separators of the
     // columns passed over and, in JSON, the key.
-    void start_field(std::size_t column);
+    void start_field(std::size_t column) {
+        if (column < next_column_ || column >= count_) {
+            std::abort();  // fields out of their columns' order are a fault of the program
+        }
+        if (json_) {
+            // Each key is kept with the comma that goes before it in all but the first field.
+            const std::size_t skip = first_field_ ? 1 : 0;
+            out_->padded_text(keys_ + key_start_[column] + skip, key_length_[column] - skip);
+        } else {
+            start_csv_field(column);
+        }
+        first_field_ = false;
+        next_column_ = column + 1;
+    }
+    void start_csv_field(std::size_t column);
 
     const char* names_[max_columns] = {};
     std::size_t count_ = 0;
-    // Each column's JSON key, "name":, rendered once, with room to be copied a word at a time.
+    // Each column's JSON key, ,"name":, rendered once, with room to be copied a word at a time.
     char keys_[2048 + 8] = {};
     std::size_t key_start_[max_columns] = {};
     std::size_t key_length_[max_columns] = {};
@@ -74,9 +110,3 @@ class record_output {
     std::uint32_t date_day_ = 0;
     bool date_known_ = false;
 };
-
-// A text as a JSON string, quotes included: control bytes and bytes from 0x80 up as \u00XX.
-void write_json_string(line_writer& out, const char* text, std::size_t length);
-// A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
-// line end.
-void write_csv_field(line_writer& out, const char* text, std::size_t length);

@@ -815,6 +815,8 @@ void write_event_record(const activity_reader& reader, const activity_report& re
     unsigned station_ssid = 0;
     const bool has_station = event_station(reader, record, station_callsign, station_ssid);
     columns.begin(out, report.format);
+    // The table is constant: unrolled, each column's case is chosen when the code is compiled.
+#pragma GCC unroll 64
     for (std::size_t i = 0; i < std::size(event_columns); ++i) {
         switch (event_columns[i].source) {
             case event_source::file:
@@ -857,9 +859,10 @@ void write_event_record(const activity_reader& reader, const activity_report& re
                 own_station ? columns.set_number(i, bits_of(record, rx)) : columns.set_null(i);
                 break;
             case event_source::payload:
-                // The type's payload fields, all at once: the walk goes on behind them.
-                set_payload(columns, record);
-                i = column_of(event_source::free_bytes) - 1;
+                // The type's payload fields, all at once at the first payload column.
+                if (i == column_of(event_source::payload)) {
+                    set_payload(columns, record);
+                }
                 break;
             case event_source::free_bytes:
                 if (event.derived == derived_column::free_bytes) {
@@ -931,26 +934,48 @@ bool passes_filter(const activity_reader& reader, const unsigned char* record,
 }
 
 // Reads the next record into record: each record tells its own length in its second byte.
-log_outcome read_activity_record(std::FILE* log, unsigned char (&record)[longest_record],
-                                 activity_reader& reader, bool& record_read) {
-    record_read = false;
+enum class record_read : std::uint8_t { whole, end, damaged, cut_short, fault };
+
+record_read read_activity_record(std::FILE* log, unsigned char (&record)[longest_record],
+                                 activity_reader& reader) {
     reader.record_offset = reader.offset;
     const piece head = read_piece(log, record, head_size, reader.offset);
     if (head != piece::whole) {
         // A log that ends inside a record's first two bytes ends there, whole.
-        return head == piece::fault ? outcome_of(head, reader.record_offset) : log_outcome{};
+        return head == piece::fault ? record_read::fault : record_read::end;
     }
     ++reader.record_number;
     // A length below the two bytes just read frames no record, like one above the buffer.
     const std::size_t length = record[1];
     if (length < head_size || length > longest_record) {
-        return {log_end::damaged, reader.record_offset, record[1], 0, nullptr};
+        return record_read::damaged;
     }
-    const piece rest = read_piece(log, record + head_size, length - head_size, reader.offset);
-    if (rest != piece::whole) {
-        return outcome_of(rest == piece::end ? piece::cut_short : rest, reader.record_offset);
+    switch (read_piece(log, record + head_size, length - head_size, reader.offset)) {
+        case piece::whole:
+            return record_read::whole;
+        case piece::fault:
+            return record_read::fault;
+        case piece::end:
+        case piece::cut_short:
+            break;
     }
-    record_read = true;
+    return record_read::cut_short;
+}
+
+// How the log ended, once a read gave no whole record.
+log_outcome outcome_of_read(record_read got, const activity_reader& reader,
+                            const unsigned char (&record)[longest_record]) {
+    switch (got) {
+        case record_read::damaged:
+            return {log_end::damaged, reader.record_offset, record[1], 0, nullptr};
+        case record_read::cut_short:
+            return outcome_of(piece::cut_short, reader.record_offset);
+        case record_read::fault:
+            return outcome_of(piece::fault, reader.record_offset);
+        case record_read::whole:
+        case record_read::end:
+            break;
+    }
     return {};
 }
 
@@ -966,10 +991,12 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
     unsigned char record[longest_record] = {};
     activity_reader reader;
     for (;;) {
-        bool record_read;
-        const log_outcome outcome = read_activity_record(log, record, reader, record_read);
-        if (!record_read || out.failed()) {
-            return outcome;
+        const record_read got = read_activity_record(log, record, reader);
+        if (got != record_read::whole) {
+            return outcome_of_read(got, reader, record);
+        }
+        if (out.failed()) {
+            return {};
         }
         if (report.callsign != nullptr && !passes_filter(reader, record, report.callsign)) {
             continue;

@@ -178,6 +178,8 @@ void write_machine_record(const seu_report& report, long number, std::uint64_t o
     record_output& columns = *report.columns;
     const bool fixed = seu(record, upset_type) == upset_fixed;
     columns.begin(out, report.format);
+    // The table is constant: unrolled, each column's case is chosen when the code is compiled.
+#pragma GCC unroll 64
     for (std::size_t i = 0; i < std::size(seu_columns); ++i) {
         const seu_column& column = seu_columns[i];
         switch (column.source) {
@@ -203,7 +205,7 @@ void write_machine_record(const seu_report& report, long number, std::uint64_t o
                 columns.set_time(i, seu(record, column.field));
                 break;
             case seu_source::words: {
-                char scratch[32];
+                char scratch[64];
                 line_writer words(nullptr, scratch, sizeof scratch);
                 write_words(record, column.field, words);
                 std::size_t length = words.size();
