@@ -59,11 +59,14 @@ void write_seu_log(long records, const std::string& path) {
                                    : place == 1 ? 0xFFFFFFFF
                                    : place == 2 ? 0xFFFFFFFE
                                                 : 0x100 + random_below(0x400);
-        log.write(seu_record(time, static_cast<std::uint16_t>(random_below(0x300)),
-                             static_cast<std::uint16_t>(random_below(4)),
-                             static_cast<std::uint16_t>(random_below(256)),
-                             static_cast<std::uint8_t>(1u << random_below(8)), upset_type, file,
-                             function));
+        log.write(seu_record(time)
+                      .field("cluster", random_below(0x300))
+                      .field("sector", random_below(4))
+                      .field("byte_offset", random_below(256))
+                      .field("pattern", 1u << random_below(8))
+                      .field("upset_type", upset_type)
+                      .field("file_number", file)
+                      .field("function_code", function));
     }
 }
 
@@ -76,16 +79,21 @@ void write_broadcast_log(long records, const std::string& path) {
         const std::uint32_t commands = random_below(60);
         const std::uint32_t requested = commands * (900 + random_below(1500));
         bl_record record(time, random_below(50) == 0 ? 2 : 3);
-        record.start_cmds(commands).fill_cmds(commands / 3).end_cmds(commands - commands / 8);
-        record.no_replies_a(random_below(8))
-            .no_replies_b(random_below(8))
-            .no_replies_c(random_below(8));
-        record.bytes_requested(requested).bytes_sent(requested - requested / 6);
-        record.bytes_overwritten(requested / 40).bytes_too_old(requested / 70);
-        record.bytes_ended(requested / 12).bytes_eof(requested / 20);
-        record.dir_requests(random_below(40)).dir_bytes_sent(random_below(30000));
-        record.dir_ticks(random_below(400)).file_ticks(random_below(2400));
-        record.stations_heard(static_cast<std::uint16_t>(random_below(16)));
+        record.counter("start_cmds", commands)
+            .counter("fill_cmds", commands / 3)
+            .counter("end_cmds", commands - commands / 8);
+        record.counter("no_replies_a", random_below(8))
+            .counter("no_replies_b", random_below(8))
+            .counter("no_replies_c", random_below(8));
+        record.counter("bytes_requested", requested)
+            .counter("bytes_sent", requested - requested / 6);
+        record.counter("bytes_overwritten", requested / 40)
+            .counter("bytes_too_old", requested / 70);
+        record.counter("bytes_ended", requested / 12).counter("bytes_eof", requested / 20);
+        record.counter("dir_requests", random_below(40))
+            .counter("dir_bytes_sent", random_below(30000));
+        record.counter("dir_ticks", random_below(400)).counter("file_ticks", random_below(2400));
+        record.counter("stations_heard", static_cast<std::uint16_t>(random_below(16)));
         log.write(record);
     }
 }

@@ -13,7 +13,7 @@
 // broadcast: a first line "version N" (N = 1 writes no header); then per record the time and
 //            name=value counters (the names of the BL record body, e.g. bytes_requested=1200).
 // activity:  time NAME [CALL-SSID] [name=value ...] with NAME the activity name with '_' for
-//            blanks (BCST_ON) and the fields of that event type (see activity_fields).
+//            blanks (BCST_ON) and the fields of that event type (see activity_layouts).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,9 +85,14 @@ std::string seu_line(char** words, int count, const char* description, int line)
         !lookup(seu_files, 3, words[7], file) || !lookup(seu_functions, 2, words[8], function)) {
         fail(description, line, "a field can't be read");
     }
-    return seu_record(time, static_cast<std::uint16_t>(cluster), static_cast<std::uint16_t>(sector),
-                      static_cast<std::uint16_t>(byte_offset), static_cast<std::uint8_t>(pattern),
-                      static_cast<std::uint16_t>(type), file, static_cast<std::uint16_t>(function));
+    return seu_record(time)
+        .field("cluster", cluster)
+        .field("sector", sector)
+        .field("byte_offset", byte_offset)
+        .field("pattern", pattern)
+        .field("upset_type", type)
+        .field("file_number", file)
+        .field("function_code", function);
 }
 
 // Splits "name=value"; false when the word has no '='.

@@ -26,12 +26,16 @@ int main(int argc, char** argv) {
     const std::string directory = argv[1];
     const std::uint32_t day = utc_time(1992, 3, 10);
 
-    const std::string hour = bl_record(day).start_cmds(12).bytes_requested(5000).bytes_sent(4000);
+    const std::string hour = bl_record(day)
+                                 .counter("start_cmds", 12)
+                                 .counter("bytes_requested", 5000)
+                                 .counter("bytes_sent", 4000);
     write_seed(directory + "/castview/version3", bl_header(3) + hour + hour);
     write_seed(directory + "/castview/version2",
-               bl_header(2) + std::string(bl_record(day, 2).stations_heard(4)));
-    write_seed(directory + "/castview/version1",
-               std::string(bl_record(day, 1).fill_cmds(3)) + std::string(bl_record(day, 1)));
+               bl_header(2) + std::string(bl_record(day, 2).counter("stations_heard", 4)));
+    write_seed(
+        directory + "/castview/version1",
+        std::string(bl_record(day, 1).counter("fill_cmds", 3)) + std::string(bl_record(day, 1)));
     write_seed(directory + "/castview/longer-body",
                bl_header(3) + std::string(bl_record(day).body_length(120)) + hour);
     write_seed(directory + "/castview/empty-body",
@@ -62,11 +66,38 @@ int main(int argc, char** argv) {
                login + std::string(activity_record(act_logout, day).length(2)) +
                    std::string(activity_record(act_dir, day).length(41)));
 
-    write_seed(directory + "/washview/upsets",
-               seu_record(day, 0x12, 3, 0xa5, 4, 1, 0x123, 1) +
-                   seu_record(day, 1, 2, 0, 0, 2, 0, 2) +
-                   seu_record(day, 1, 2, 0x1a5, 0, 3, 0xFFFFFFFE, 5));
-    write_seed(directory + "/washview/cut",
-               seu_record(day, 0x12, 3, 0xa5, 4, 1, 0xFFFFFFFF, 1) + "\x01\x02");
+    write_seed(directory + "/washview/upsets", seu_record(day)
+                                                       .field("cluster", 0x12)
+                                                       .field("sector", 3)
+                                                       .field("byte_offset", 0xa5)
+                                                       .field("pattern", 4)
+                                                       .field("upset_type", 1)
+                                                       .field("file_number", 0x123)
+                                                       .field("function_code", 1) +
+                                                   seu_record(day)
+                                                       .field("cluster", 1)
+                                                       .field("sector", 2)
+                                                       .field("byte_offset", 0)
+                                                       .field("pattern", 0)
+                                                       .field("upset_type", 2)
+                                                       .field("file_number", 0)
+                                                       .field("function_code", 2) +
+                                                   seu_record(day)
+                                                       .field("cluster", 1)
+                                                       .field("sector", 2)
+                                                       .field("byte_offset", 0x1a5)
+                                                       .field("pattern", 0)
+                                                       .field("upset_type", 3)
+                                                       .field("file_number", 0xFFFFFFFE)
+                                                       .field("function_code", 5));
+    write_seed(directory + "/washview/cut", seu_record(day)
+                                                    .field("cluster", 0x12)
+                                                    .field("sector", 3)
+                                                    .field("byte_offset", 0xa5)
+                                                    .field("pattern", 4)
+                                                    .field("upset_type", 1)
+                                                    .field("file_number", 0xFFFFFFFF)
+                                                    .field("function_code", 1) +
+                                                "\x01\x02");
     return 0;
 }

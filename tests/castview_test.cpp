@@ -23,11 +23,6 @@ const std::string usage =
     "-d to display directory counters.\n"
     "<csvname> is name of a comma separated value output file for spreadsheets.\n";
 
-const std::string csv_head =
-    "date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requested,Bytes transmitted,"
-    "Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,"
-    "Stations Heard,Eof,Long cmds\n";
-
 const std::string bytes_head_newer =
     "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n";
 const std::string bytes_head_older = "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n";
@@ -43,15 +38,25 @@ const std::uint32_t threshold = 699868800;
 // An hour of the broadcast service, with every counter that its log version has.
 bl_record busy_hour(std::uint32_t time, int version = 3) {
     bl_record record(time, version);
-    record.fill_cmds(1).start_cmds(2).end_cmds(3).no_replies_a(4).no_replies_b(5).no_replies_c(6);
-    record.bytes_requested(100000).bytes_overwritten(1000).bytes_too_old(2000);
-    record.bytes_pfh_error(30).bytes_fopen_error(40).bytes_ended(500).bytes_sent(90000);
-    record.dir_requests(12).dir_bytes_sent(34567);
+    record.counter("fill_cmds", 1)
+        .counter("start_cmds", 2)
+        .counter("end_cmds", 3)
+        .counter("no_replies_a", 4)
+        .counter("no_replies_b", 5)
+        .counter("no_replies_c", 6);
+    record.counter("bytes_requested", 100000)
+        .counter("bytes_overwritten", 1000)
+        .counter("bytes_too_old", 2000);
+    record.counter("bytes_pfh_error", 30)
+        .counter("bytes_fopen_error", 40)
+        .counter("bytes_ended", 500)
+        .counter("bytes_sent", 90000);
+    record.counter("dir_requests", 12).counter("dir_bytes_sent", 34567);
     if (version >= 2) {
-        record.dir_ticks(8).file_ticks(9).stations_heard(17);
+        record.counter("dir_ticks", 8).counter("file_ticks", 9).counter("stations_heard", 17);
     }
     if (version >= 3) {
-        record.bytes_eof(6000).long_cmds(2);
+        record.counter("bytes_eof", 6000).counter("long_cmds", 2);
     }
     return record;
 }
@@ -108,10 +113,8 @@ TEST_F(Castview, Views) {
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_newer +
-             "20:26   100000    90000       1000     2000      500       40       30     6000  (   "
-             " 430)\n"
-             "21:26   100000    90000       1000     2000      500       40       30     6000  (   "
-             " 430)\n"},
+             "20:26   100000    90000       1000     2000      500       40       30     6000  (    430)\n"
+             "21:26   100000    90000       1000     2000      500       40       30     6000  (    430)\n"},
         {"bytes view, older format",
          two_older_hours,
          {"-B"},
@@ -170,8 +173,7 @@ TEST_F(Castview, Views) {
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 1.\n" +
              bytes_head_newer +
-             "20:26   100000    90000       1000     2000      500       40       30        0  (   "
-             "6430)\n"},
+             "20:26   100000    90000       1000     2000      500       40       30        0  (   6430)\n"},
         {"a log version above 3 reads like 3",
          bl_header(7) + log_of({busy_hour(newer)}),
          {"-c"},
@@ -180,54 +182,54 @@ TEST_F(Castview, Views) {
              commands_head + "20:26     2     1     3     2     4     5     6    17\n"},
         {"year 2001 and the widths of wide values",
          bl_header(3) + log_of({bl_record(utc_time(2001, 1, 2, 3, 4))
-                                    .start_cmds(123456)
-                                    .fill_cmds(static_cast<std::uint32_t>(-3))
-                                    .long_cmds(65535)
-                                    .stations_heard(32767)}),
+                                    .counter("start_cmds", 123456)
+                                    .counter("fill_cmds", static_cast<std::uint32_t>(-3))
+                                    .counter("long_cmds", 65535)
+                                    .counter("stations_heard", 32767)}),
          {"-c"},
          "Broadcast activity 02/01/101 - (Commands)\n"
          "Log is version 3.\n" +
              commands_head + "03:04  123456    -3     0    -1     0     0     0  32767\n"},
         {"wide values in the space-flag columns of the commands view",
          bl_header(3) + log_of({bl_record(newer)
-                                    .start_cmds(7)
-                                    .fill_cmds(1234567)
-                                    .end_cmds(2345678)
-                                    .long_cmds(12345)
-                                    .no_replies_a(345678)
-                                    .no_replies_b(4567890)
-                                    .no_replies_c(567890)
-                                    .stations_heard(23456)}),
+                                    .counter("start_cmds", 7)
+                                    .counter("fill_cmds", 1234567)
+                                    .counter("end_cmds", 2345678)
+                                    .counter("long_cmds", 12345)
+                                    .counter("no_replies_a", 345678)
+                                    .counter("no_replies_b", 4567890)
+                                    .counter("no_replies_c", 567890)
+                                    .counter("stations_heard", 23456)}),
          {"-c"},
          "Broadcast activity 07/03/92 - (Commands)\n"
          "Log is version 3.\n" +
              commands_head +
              "20:26     7  1234567  2345678  12345  345678  4567890  567890  23456\n"},
         {"wide values in the directories view",
-         bl_header(3) + log_of({bl_record(newer).dir_requests(12).dir_bytes_sent(12345678)}),
+         bl_header(3) + log_of({bl_record(newer)
+                                    .counter("dir_requests", 12)
+                                    .counter("dir_bytes_sent", 12345678)}),
          {"-d"},
          "Broadcast activity 07/03/92 - (Directories)\n"
          "Log is version 3.\n" +
              directories_head + "20:26    12   12345678 \n"},
         {"the remainder wraps in 32 bits",
          bl_header(3) + log_of({bl_record(newer)
-                                    .bytes_requested(0x7FFFFFFF)
-                                    .bytes_sent(static_cast<std::uint32_t>(-1))
-                                    .bytes_overwritten(0xFFFFFFFF)}),
+                                    .counter("bytes_requested", 0x7FFFFFFF)
+                                    .counter("bytes_sent", static_cast<std::uint32_t>(-1))
+                                    .counter("bytes_overwritten", 0xFFFFFFFF)}),
          {"-b"},
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_newer +
-             "20:26 2147483647       -1 4294967295        0        0        0        0        0  "
-             "(-2147483647)\n"},
+             "20:26 2147483647       -1 4294967295        0        0        0        0        0  (-2147483647)\n"},
         {"bytes requested at the sign bit read signed",
-         bl_header(3) + log_of({bl_record(newer).bytes_requested(0x80000000)}),
+         bl_header(3) + log_of({bl_record(newer).counter("bytes_requested", 0x80000000)}),
          {"-b"},
          "Broadcast activity 07/03/92 - (Bytes)\n"
          "Log is version 3.\n" +
              bytes_head_newer +
-             "20:26 -2147483648        0          0        0        0        0        0        0  "
-             "(-2147483648)\n"},
+             "20:26 -2147483648        0          0        0        0        0        0        0  (-2147483648)\n"},
     };
     expect_reports(cases);
 }
@@ -270,7 +272,8 @@ TEST_F(Castview, Reader) {
          {},
          commands_report},
         {"shorter bodies show what a longer one left behind them",
-         bl_header(3) + log_of({busy_hour(newer), bl_record(newer + 60, 2).start_cmds(9)}),
+         bl_header(3) +
+             log_of({busy_hour(newer), bl_record(newer + 60, 2).counter("start_cmds", 9)}),
          {"-c"},
          commands_report + "20:27     9     0     0     2     0     0     0     0\n"},
         {"the first record at the threshold is of the older format",
@@ -300,8 +303,7 @@ TEST_F(Castview, NewerFormatDecidedByTz) {
         "Broadcast activity 06/03/92 - (Bytes)\n"
         "Log is version 3.\n" +
             bytes_head_newer +
-            "06:00   100000    90000       1000     2000      500       40       30     6000  "
-            "(    430)\n",
+            "06:00   100000    90000       1000     2000      500       40       30     6000  (    430)\n",
         result.out);
 }
 
@@ -321,7 +323,7 @@ TEST_F(Castview, DamagedLengthEndsTheReport) {
         EXPECT_EQ(0, result.status);
         // The damaged record's log time was read: the export is dated by it.
         EXPECT_EQ(
-            csv_head +
+            spreadsheet_head +
                 "33670.8525,2,1,3,4,5,6,100000,90000,9,1000,2000,500,40,30,12,34567,8,17,6000,2\n",
             read_file(csv()));
         std::remove(csv().c_str());
@@ -350,16 +352,20 @@ TEST_F(Castview, ExportedTotals) {
          bl_header(2) + log_of({busy_hour(newer), busy_hour(newer)}),
          "33670.8519,4,2,6,8,10,12,200000,180000,18,2000,4000,1000,80,60,24,69134,16,34,0,0\n"},
         {"short totals wrap in 16 bits",
-         bl_header(3) + log_of({bl_record(newer).stations_heard(20000).long_cmds(32767),
-                                bl_record(newer).stations_heard(20000).long_cmds(1)}),
+         bl_header(3) +
+             log_of({bl_record(newer).counter("stations_heard", 20000).counter("long_cmds", 32767),
+                     bl_record(newer).counter("stations_heard", 20000).counter("long_cmds", 1)}),
          "33670.8519,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,-25536,0,-32768\n"},
         {"a short total of 65536 is 0",
-         bl_header(3) +
-             log_of({bl_record(newer).stations_heard(65535), bl_record(newer).stations_heard(1)}),
+         bl_header(3) + log_of({bl_record(newer).counter("stations_heard", 65535),
+                                bl_record(newer).counter("stations_heard", 1)}),
          "33670.8519,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"},
         {"long totals wrap in 32 bits",
-         bl_header(3) + log_of({bl_record(newer).start_cmds(0x7FFFFFFF).bytes_sent(0xFFFFFFFF),
-                                bl_record(newer).start_cmds(0x7FFFFFFF).bytes_sent(2)}),
+         bl_header(3) +
+             log_of({bl_record(newer)
+                         .counter("start_cmds", 0x7FFFFFFF)
+                         .counter("bytes_sent", 0xFFFFFFFF),
+                     bl_record(newer).counter("start_cmds", 0x7FFFFFFF).counter("bytes_sent", 2)}),
          "33670.8519,-2,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0\n"},
         {"a last record cut short in its body adds nothing but dates the row",
          log_of({bl_header(3), busy_hour(newer)}) +
@@ -378,7 +384,7 @@ TEST_F(Castview, ExportedTotals) {
         const run_result result = castview_on(c.log, {"-x", csv()});
         EXPECT_EQ(0, result.status);
         EXPECT_EQ("", result.err);
-        EXPECT_EQ(csv_head + c.csv, read_file(csv()));
+        EXPECT_EQ(spreadsheet_head + c.csv, read_file(csv()));
     }
 }
 
@@ -396,12 +402,12 @@ TEST_F(Castview, SpreadsheetFile) {
         std::string after;
     };
     const file_case cases[] = {
-        {"missing", nullptr, 0600, csv_head + row},
-        {"empty", "", 0600, csv_head + row},
+        {"missing", nullptr, 0600, spreadsheet_head + row},
+        {"empty", "", 0600, spreadsheet_head + row},
         {"holding rows", "earlier\n", 0600, "earlier\n" + row},
         {"holding bytes without a line end", "earlier", 0600, "earlier" + row},
         {"unreadable, holding rows", "earlier\n", 0200, "earlier\n" + row},
-        {"unreadable, empty", "", 0200, csv_head + row},
+        {"unreadable, empty", "", 0200, spreadsheet_head + row},
     };
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,7 +425,7 @@ TEST_F(Castview, SpreadsheetFile) {
 
     // A second run adds only its row.
     castview_on(log, {"-b", csv()});
-    EXPECT_EQ(csv_head + row + row, read_file(csv()));
+    EXPECT_EQ(spreadsheet_head + row + row, read_file(csv()));
 
     // Two or four words after the program name export nothing.
     std::remove(csv().c_str());
@@ -432,7 +438,10 @@ TEST_F(Castview, SpreadsheetFile) {
 TEST_F(Castview, SpreadsheetFileThatCannotBeWritten) {
     const run_result result =
         castview_on(log_of({bl_header(3), busy_hour(newer)}), {"-x", dir.path()});
-    EXPECT_EQ("Broadcast activity 07/03/92 - Log is version 3.\n20:26 \n", result.out);
+    EXPECT_EQ(
+        "Broadcast activity 07/03/92 - Log is version 3.\n"
+        "20:26 \n",
+        result.out);
     EXPECT_EQ("castview - Error: cannot write " + dir.path() + "\n", result.err);
     EXPECT_EQ(255, result.status);
 }
@@ -501,7 +510,7 @@ TEST_F(Castview, ConcurrentExportsIntoOneNewFile) {
                                 "); do " CASTVIEW_PATH " " + log + " -x " + csv() +
                                 " >/dev/null & done; wait";
     ASSERT_EQ(0, std::system(command.c_str()));
-    std::string expected = csv_head;
+    std::string expected = spreadsheet_head;
     for (int i = 0; i < runs; ++i) {
         expected += row;
     }

@@ -107,49 +107,49 @@ def bl_header(version):
     return struct.pack("<HH", 2, version)
 
 
-# Each activity type: name, class, the payload fields (name, offset, struct code).
+# Each activity type: name, class, its length as the file server writes it, the payload fields
+# (name, offset, struct code).
 EVENTS = {
-    1: ("STARTUP", "server", []),
-    2: ("SHUTDOWN", "server", []),
-    3: ("LOGIN", "login", []),
-    4: ("LOGOUT", "session", [("reason", 9, "H"), ("download_left", 13, "I"),
+    1: ("STARTUP", "server", 6, []),
+    2: ("SHUTDOWN", "server", 6, []),
+    3: ("LOGIN", "login", 16, []),
+    4: ("LOGOUT", "session", 21, [("reason", 9, "H"), ("download_left", 13, "I"),
                               ("upload_left", 17, "I")]),
-    5: ("BLOWOFF", "session", [("reason", 9, "H")]),
-    6: ("REFUSED", "refused", []),
-    7: ("BCST ON", "station", [("file_no", 16, "I"), ("duration", 20, "I"),
+    5: ("BLOWOFF", "session", 11, [("reason", 9, "H")]),
+    6: ("REFUSED", "refused", 6, []),
+    7: ("BCST ON", "station", 32, [("file_no", 16, "I"), ("duration", 20, "I"),
                                ("ftl0_error", 24, "I"), ("broadcast_length", 28, "i")]),
-    8: ("BCST OFF", "station", [("file_no", 16, "I"), ("ftl0_error", 24, "I")]),
-    9: ("FREE DISK", "server", [("free_blocks", 9, "i"), ("dirs", 13, "i")]),
-    10: ("DELETE", "station", [("file_no", 16, "I")]),
-    11: ("DOWNLOAD", "session", [("file_no", 9, "I"), ("file_offset", 13, "I"),
+    8: ("BCST OFF", "station", 28, [("file_no", 16, "I"), ("ftl0_error", 24, "I")]),
+    9: ("FREE DISK", "server", 17, [("free_blocks", 9, "i"), ("dirs", 13, "i")]),
+    10: ("DELETE", "station", 20, [("file_no", 16, "I")]),
+    11: ("DOWNLOAD", "session", 25, [("file_no", 9, "I"), ("file_offset", 13, "I"),
                                  ("ftl0_error", 17, "I"), ("selected", 21, "I")]),
-    12: ("UPLOAD", "session", [("file_no", 9, "I"), ("file_offset", 13, "I"),
+    12: ("UPLOAD", "session", 25, [("file_no", 9, "I"), ("file_offset", 13, "I"),
                                ("ftl0_error", 17, "I"), ("upload_length", 21, "I")]),
-    13: ("SHUT", "station", []),
-    14: ("OPEN", "station", []),
-    15: ("DIR", "session", [("file_no", 9, "I"), ("ftl0_error", 13, "I")]),
-    16: ("SELECT", "session", []),
-    17: ("ADEL OK", "server", [("file_no", 9, "I"), ("expiry", 21, "I")]),
-    18: ("ADEL FAIL", "server", []),
-    19: ("DL DONE", "session", [("byte_count", 9, "i"), ("ack", 13, "B")]),
-    20: ("UL DONE", "session", [("start_time", 9, "I"), ("nak", 13, "I"),
+    13: ("SHUT", "station", 16, []),
+    14: ("OPEN", "station", 16, []),
+    15: ("DIR", "session", 17, [("file_no", 9, "I"), ("ftl0_error", 13, "I")]),
+    16: ("SELECT", "session", 8, []),
+    17: ("ADEL OK", "server", 25, [("file_no", 9, "I"), ("expiry", 21, "I")]),
+    18: ("ADEL FAIL", "server", 6, []),
+    19: ("DL DONE", "session", 14, [("byte_count", 9, "i"), ("ack", 13, "B")]),
+    20: ("UL DONE", "session", 21, [("start_time", 9, "I"), ("nak", 13, "I"),
                                 ("byte_count", 17, "i")]),
-    21: ("DIR DONE", "session", [("byte_count", 9, "i")]),
-    22: ("SEL DONE", "session", [("selection_length", 9, "i"), ("since_time", 13, "I"),
+    21: ("DIR DONE", "session", 13, [("byte_count", 9, "i")]),
+    22: ("SEL DONE", "session", 25, [("selection_length", 9, "i"), ("since_time", 13, "I"),
                                  ("selected_count", 21, "i")]),
 }
-LENGTHS = [6, 6, 6, 16, 21, 11, 6, 32, 28, 17, 20, 25, 25, 16, 16, 17, 8, 25, 6, 14, 21, 13, 25]
 
 
 def activity(type_, time, session=0, call=b"", ssid=0, rx=0, **fields):
     record = bytearray(40)
     record[0] = type_
-    record[1] = LENGTHS[type_] if type_ < len(LENGTHS) else 6
+    record[1] = EVENTS[type_][2] if type_ in EVENTS else 6
     struct.pack_into("<IHB", record, 2, time, session, rx)
     record[9:9 + len(call)] = call
     record[15] = ssid
     values = {}
-    for name, offset, code in EVENTS.get(type_, ("", "", []))[2]:
+    for name, offset, code in EVENTS.get(type_, ("", "", 6, []))[3]:
         size = struct.calcsize(code)
         struct.pack_into("<" + code.upper(), record, offset, fields.get(name, 0) & (256 ** size - 1))
         values[name] = struct.unpack_from("<" + code, record, offset)[0]
@@ -340,7 +340,7 @@ class Records(unittest.TestCase):
         stations = {}  # session number -> (callsign, ssid), as logins enter them
         for obj, fields in zip(objects, made):
             type_ = fields["type"]
-            name, kind, payload = EVENTS.get(type_, (" ", "undefined", []))
+            name, kind, _, payload = EVENTS.get(type_, (" ", "undefined", 6, []))
             with self.subTest(type=type_, record=fields["record"]):
                 self.expect_common(obj, fields, path)
                 self.assertEqual(type_, obj["type"])

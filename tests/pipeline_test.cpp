@@ -15,15 +15,15 @@ namespace {
 // 1992-03-07 20:26:40 UTC, after the newer format began.
 const std::uint32_t newer = 700000000;
 
-const std::string csv_head =
-    "date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requested,Bytes transmitted,"
-    "Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,"
-    "Stations Heard,Eof,Long cmds\n";
-
-bl_record busy_hour(std::uint32_t time, int version = 3) {
+// An hour of broadcasting: commands, bytes requested and sent, directories; the other counters 0.
+bl_record broadcast_hour(std::uint32_t time, int version = 3) {
     bl_record record(time, version);
-    record.start_cmds(2).fill_cmds(1).end_cmds(3).bytes_requested(100000).bytes_sent(90000);
-    record.dir_requests(12).dir_bytes_sent(34567);
+    record.counter("start_cmds", 2)
+        .counter("fill_cmds", 1)
+        .counter("end_cmds", 3)
+        .counter("bytes_requested", 100000)
+        .counter("bytes_sent", 90000);
+    record.counter("dir_requests", 12).counter("dir_bytes_sent", 34567);
     return record;
 }
 
@@ -31,13 +31,13 @@ bl_record busy_hour(std::uint32_t time, int version = 3) {
 std::string long_broadcast_log(int records) {
     std::string log = bl_header(3);
     for (int i = 0; i < records; ++i) {
-        log += busy_hour(newer + 3600u * static_cast<std::uint32_t>(i));
+        log += broadcast_hour(newer + 3600u * static_cast<std::uint32_t>(i));
     }
     return log;
 }
 
 TEST(Pipelines, HeaderlessLogReadsAlikeFromAFileAndAPipe) {
-    const std::string whole = log_of({busy_hour(newer, 1), busy_hour(newer + 3600, 1)});
+    const std::string whole = log_of({broadcast_hour(newer, 1), broadcast_hour(newer + 3600, 1)});
     struct log_case {
         const char* what;
         std::string bytes;
@@ -86,7 +86,14 @@ TEST(Pipelines, ClosedPipeOnStandardOutput) {
     const std::string activity =
         dir.file("activity.log", std::string(activity_record(act_startup, newer)) +
                                      std::string(activity_record(act_shutdown, newer + 1)));
-    const std::string seu = dir.file("seu.log", seu_record(newer, 1, 2, 3, 4, 1, 0x123, 1));
+    const std::string seu = dir.file("seu.log", seu_record(newer)
+                                                    .field("cluster", 1)
+                                                    .field("sector", 2)
+                                                    .field("byte_offset", 3)
+                                                    .field("pattern", 4)
+                                                    .field("upset_type", 1)
+                                                    .field("file_number", 0x123)
+                                                    .field("function_code", 1));
     program_setup closed;
     closed.stdout_closed_pipe = true;
 
@@ -118,9 +125,9 @@ TEST(Pipelines, ClosedPipeOnStandardOutput) {
 
 TEST(Pipelines, BothStreamsIntoOneFileKeepTheirOrder) {
     temp_dir dir;
-    const std::string damaged =
-        dir.file("bl.log", bl_header(3) + log_of({busy_hour(newer), busy_hour(newer + 3600),
-                                                  bl_record(newer + 7200).length_word(2)}));
+    const std::string damaged = dir.file(
+        "bl.log", bl_header(3) + log_of({broadcast_hour(newer), broadcast_hour(newer + 3600),
+                                         bl_record(newer + 7200).length_word(2)}));
     program_setup merged;
     merged.stdout_path = dir.path_of("out.txt");
     merged.stderr_into_stdout = true;
@@ -135,7 +142,7 @@ TEST(Pipelines, BothStreamsIntoOneFileKeepTheirOrder) {
         read_file(dir.path_of("out.txt")));
 
     // Standard output as the spreadsheet file: the report, then the row behind it.
-    const std::string log = dir.file("day.log", bl_header(3) + log_of({busy_hour(newer)}));
+    const std::string log = dir.file("day.log", bl_header(3) + log_of({broadcast_hour(newer)}));
     program_setup to_file;
     to_file.stdout_path = dir.path_of("report.txt");
     EXPECT_EQ(0, run_program_as(CASTVIEW_PATH, {log, "-d", "/dev/stdout"}, to_file).status);
@@ -150,8 +157,9 @@ TEST(Pipelines, BothStreamsIntoOneFileKeepTheirOrder) {
 
 TEST(Pipelines, SpreadsheetRowCutShortByAFileSizeLimitIsTakenBack) {
     temp_dir dir;
-    const std::string log = dir.file("bl.log", bl_header(3) + log_of({busy_hour(newer)}));
-    const std::string before = csv_head + "33669.0000,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n";
+    const std::string log = dir.file("bl.log", bl_header(3) + log_of({broadcast_hour(newer)}));
+    const std::string before =
+        spreadsheet_head + "33669.0000,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n";
     const std::string csv = dir.file("out.csv", before);
     program_setup limited;
     limited.file_size_limit = static_cast<long>(before.size()) + 20;

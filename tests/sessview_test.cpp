@@ -77,139 +77,140 @@ INSTANTIATE_TEST_SUITE_P(
                    log_of({w1aw, session_event(act_logout, morning + 1, 7).field("reason", 4)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  LOGOUT       W1AW-1      000007 user disconnect  \n"},
-        event_case{
-            "logout with an unfinished upload",
-            log_of({w1aw, session_event(act_logout, morning + 1, 7)
-                              .field("reason", 5)
-                              .field("upload_left", 2048)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  LOGOUT       W1AW-1      000007 FTL0 timeout  \n                            "
-            "              Incomplete U/L @ 2048 bytes\n"},
+        event_case{"logout with an unfinished upload",
+                   log_of({w1aw, session_event(act_logout, morning + 1, 7)
+                                     .field("reason", 5)
+                                     .field("upload_left", 2048)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  LOGOUT       W1AW-1      000007 FTL0 timeout  \n"
+                   "                                          Incomplete U/L @ 2048 bytes\n"},
         event_case{"logout with an unfinished download and upload",
                    log_of({w1aw, session_event(act_logout, morning + 1, 7)
                                      .field("reason", 7)
                                      .field("download_left", 4000000000)
                                      .field("upload_left", 2048)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  LOGOUT       W1AW-1      000007 quit  \n                             "
-                   "             Incomplete D/L @ 4000000000 bytes\n                               "
-                   "           Incomplete U/L @ 2048 bytes\n"},
+                   "06:00:01  LOGOUT       W1AW-1      000007 quit  \n"
+                   "                                          Incomplete D/L @ 4000000000 bytes\n"
+                   "                                          Incomplete U/L @ 2048 bytes\n"},
         event_case{"refused", activity_record(act_refused, morning), "06:00:00  REFUSED    \n"},
         event_case{"broadcast on",
                    activity_record(act_bcst_on, morning)
                        .station("W1AW", 1, 3)
-                       .field("file", 0x2a7)
+                       .field("file_no", 0x2a7)
                        .field("duration", 120)
-                       .field("length", 4096),
+                       .field("broadcast_length", 4096),
                    "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n"},
-        event_case{"broadcast on with an error and a negative length",
-                   activity_record(act_bcst_on, morning)
-                       .station("W1AW", 1, 3)
-                       .field("file", 0x2a7)
-                       .field("duration", 120)
-                       .field("error", 13)
-                       .field("length", 0xFFFFFFFF),
-                   "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:-1 e:PACSAT file "
-                   "system full\n"},
+        event_case{
+            "broadcast on with an error and a negative length",
+            activity_record(act_bcst_on, morning)
+                .station("W1AW", 1, 3)
+                .field("file_no", 0x2a7)
+                .field("duration", 120)
+                .field("ftl0_error", 13)
+                .field("broadcast_length", 0xFFFFFFFF),
+            "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:-1 e:PACSAT file system full\n"},
         event_case{
             "broadcast off",
-            activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).field("file", 0x2a7),
+            activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).field("file_no", 0x2a7),
             "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  \n"},
         event_case{"broadcast off with an error",
                    activity_record(act_bcst_off, morning)
                        .station("N0CALL", 0, 1)
-                       .field("file", 0x2a7)
-                       .field("error", 4),
+                       .field("file_no", 0x2a7)
+                       .field("ftl0_error", 4),
                    "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  e:No such file\n"},
-        event_case{"free disk",
-                   activity_record(act_free_disk, morning).field("blocks", 1000).field("dirs", 5),
-                   "06:00:00  FREE DISK                       1008000 bytes \\ 5 dirs\n"},
+        event_case{
+            "free disk",
+            activity_record(act_free_disk, morning).field("free_blocks", 1000).field("dirs", 5),
+            "06:00:00  FREE DISK                       1008000 bytes \\ 5 dirs\n"},
         event_case{"free disk beyond 31 bits",
                    activity_record(act_free_disk, morning)
-                       .field("blocks", 3000000)
+                       .field("free_blocks", 3000000)
                        .field("dirs", 0xFFFFFFFF),
                    "06:00:00  FREE DISK                       -1270967296 bytes \\ -1 dirs\n"},
-        event_case{"delete",
-                   activity_record(act_delete, morning).station("W1AW", 1, 3).field("file", 0x2b1),
-                   "06:00:00  DELETE       W1AW-1   3         f#2b1\n"},
+        event_case{
+            "delete",
+            activity_record(act_delete, morning).station("W1AW", 1, 3).field("file_no", 0x2b1),
+            "06:00:00  DELETE       W1AW-1   3         f#2b1\n"},
         event_case{"download of a selected file",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .field("file", 0x2a7)
+                                     .field("file_no", 0x2a7)
                                      .field("selected", 1)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 (selected)\n"},
         event_case{"download with an error",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .field("file", 0x2a7)
-                                     .field("offset", 512)
-                                     .field("error", 11)}),
+                                     .field("file_no", 0x2a7)
+                                     .field("file_offset", 512)
+                                     .field("ftl0_error", 11)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:512 e:File partial.\n"},
         event_case{"download from an offset at the sign bit reads unsigned",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .field("file", 0x2a7)
-                                     .field("offset", 0x80000000)}),
+                                     .field("file_no", 0x2a7)
+                                     .field("file_offset", 0x80000000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:2147483648 \n"},
         event_case{"upload",
                    log_of({w1aw, session_event(act_upload, morning + 1, 7)
-                                     .field("file", 0)
-                                     .field("length", 4000)}),
+                                     .field("file_no", 0)
+                                     .field("upload_length", 4000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UPLOAD       W1AW-1             f#0 off:0 l#4000 \n"},
-        event_case{"upload with an error",
-                   log_of({w1aw, session_event(act_upload, morning + 1, 7)
-                                     .field("file", 0x2c0)
-                                     .field("offset", 1024)
-                                     .field("error", 16)
-                                     .field("length", 4000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  UPLOAD       W1AW-1             f#2c0 off:1024 l#4000 e:body "
-                   "checksum failure\n"},
+        event_case{
+            "upload with an error",
+            log_of({w1aw, session_event(act_upload, morning + 1, 7)
+                              .field("file_no", 0x2c0)
+                              .field("file_offset", 1024)
+                              .field("ftl0_error", 16)
+                              .field("upload_length", 4000)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  UPLOAD       W1AW-1             f#2c0 off:1024 l#4000 e:body checksum failure\n"},
         event_case{"shut", activity_record(act_shut, morning).station("W1AW", 1, 3),
                    "06:00:00  SHUT         W1AW-1   3 \n"},
         event_case{"open", activity_record(act_open, morning).station("W1AW", 1, 3),
                    "06:00:00  OPEN         W1AW-1   3 \n"},
-        event_case{
-            "dir from selection",
-            log_of({w1aw,
-                    session_event(act_dir, morning + 1, 7).field("file", 0x0).field("error", 0x4)}),
-            "06:00:00  LOGIN        W1AW-1   3  000007\n"
-            "06:00:01  DIR          W1AW-1             from selection.\n"},
+        event_case{"dir from selection",
+                   log_of({w1aw, session_event(act_dir, morning + 1, 7)
+                                     .field("file_no", 0x0)
+                                     .field("ftl0_error", 0x4)}),
+                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
+                   "06:00:01  DIR          W1AW-1             from selection.\n"},
         event_case{"dir from selection, all ones",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file", 0xffffffff)
-                                     .field("error", 0x4)}),
+                                     .field("file_no", 0xffffffff)
+                                     .field("ftl0_error", 0x4)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             from selection.\n"},
         event_case{"dir file 0000ffff",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file", 0xffff)
-                                     .field("error", 0x0)}),
+                                     .field("file_no", 0xffff)
+                                     .field("ftl0_error", 0x0)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#ffff  \n"},
         event_case{"dir error 0001ffff",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file", 0xffff0000)
-                                     .field("error", 0x1ffff)}),
+                                     .field("file_no", 0xffff0000)
+                                     .field("ftl0_error", 0x1ffff)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#ffff0000  Can't add\n"},
         event_case{"dir error 00010000",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file", 0x2a7)
-                                     .field("error", 0x10000)}),
+                                     .field("file_no", 0x2a7)
+                                     .field("ftl0_error", 0x10000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#2a7  \n"},
         event_case{"dir error 17",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file", 0x2a7)
-                                     .field("error", 0x11)}),
+                                     .field("file_no", 0x2a7)
+                                     .field("ftl0_error", 0x11)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#2a7  \n"},
         event_case{"dir error 9",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file", 0x2a7)
-                                     .field("error", 0x9)}),
+                                     .field("file_no", 0x2a7)
+                                     .field("ftl0_error", 0x9)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#2a7  e:File locked\n"},
         event_case{"select", log_of({w1aw, session_event(act_select, morning + 1, 7)}),
@@ -218,105 +219,107 @@ INSTANTIATE_TEST_SUITE_P(
         event_case{
             "adel ok",
             activity_record(act_adel_ok, morning)
-                .field("file", 0x2a7)
+                .field("file_no", 0x2a7)
                 .field("expiry", utc_time(1992, 3, 20)),
             "06:00:00  ADEL OK            f#2a7 (exp: (29c92b00) Fri Mar 20 00:00:00 1992)\n"},
         event_case{"adel ok with an expiry before 1980",
-                   activity_record(act_adel_ok, morning).field("file", 0x2a7),
+                   activity_record(act_adel_ok, morning).field("file_no", 0x2a7),
                    "06:00:00  ADEL OK            f#2a7 (exp: (0) Thu Jan 01 00:00:00 1970)\n"},
         event_case{"adel fail", activity_record(act_adel_fail, morning),
                    "06:00:00  ADEL FAIL  Unknown (18)\n"},
         event_case{"download done, byte 12",
                    log_of({w1aw, session_event(act_dl_done, morning + 1, 7)
-                                     .field("bytes", 4096)
+                                     .field("byte_count", 4096)
                                      .field("ack", 12)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DL DONE      W1AW-1             4096 bytes Ack'd\n"},
         event_case{"download done, byte 13",
                    log_of({w1aw, session_event(act_dl_done, morning + 1, 7)
-                                     .field("bytes", 4096)
+                                     .field("byte_count", 4096)
                                      .field("ack", 13)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
         event_case{"download done, byte 0",
                    log_of({w1aw, session_event(act_dl_done, morning + 1, 7)
-                                     .field("bytes", 4096)
+                                     .field("byte_count", 4096)
                                      .field("ack", 0)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DL DONE      W1AW-1             4096 bytes Nak'd\n"},
         event_case{"upload done",
                    log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
-                                     .field("started", morning - 74)
-                                     .field("bytes", 4000)}),
+                                     .field("start_time", morning - 74)
+                                     .field("byte_count", 4000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum\n"},
         event_case{"upload done, not acknowledged",
                    log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
-                                     .field("started", morning - 74)
+                                     .field("start_time", morning - 74)
                                      .field("nak", 0x10000)
-                                     .field("bytes", 4000)}),
+                                     .field("byte_count", 4000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UL DONE      W1AW-1             4000 bytes 75 seconds cksum Nak'd\n"},
         event_case{"upload done started later",
                    log_of({w1aw, session_event(act_ul_done, morning + 1, 7)
-                                     .field("started", morning + 6)
-                                     .field("bytes", 0xFFFFFFFF)}),
+                                     .field("start_time", morning + 6)
+                                     .field("byte_count", 0xFFFFFFFF)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UL DONE      W1AW-1             -1 bytes -5 seconds cksum\n"},
-        event_case{"dir done",
-                   log_of({w1aw, session_event(act_dir_done, morning + 1, 7).field("bytes", 3000)}),
-                   "06:00:00  LOGIN        W1AW-1   3  000007\n"
-                   "06:00:01  DIR DONE     W1AW-1             3000 bytes\n"},
+        event_case{
+            "dir done",
+            log_of({w1aw, session_event(act_dir_done, morning + 1, 7).field("byte_count", 3000)}),
+            "06:00:00  LOGIN        W1AW-1   3  000007\n"
+            "06:00:01  DIR DONE     W1AW-1             3000 bytes\n"},
         event_case{"select done, since now",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .field("length", 17)
-                                     .field("since", morning + 1)
-                                     .field("selected", 3)}),
+                                     .field("selection_length", 17)
+                                     .field("since_time", morning + 1)
+                                     .field("selected_count", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             000/00:00:00 len:17 selected:3\n"},
         event_case{"select done, since a day, an hour, a minute and a second",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .field("length", 17)
-                                     .field("since", morning + 1 - 90061)
-                                     .field("selected", 3)}),
+                                     .field("selection_length", 17)
+                                     .field("since_time", morning + 1 - 90061)
+                                     .field("selected_count", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             001/01:01:01 len:17 selected:3\n"},
         event_case{"select done, since one second ahead",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .field("length", 17)
-                                     .field("since", morning + 2)
-                                     .field("selected", 3)}),
+                                     .field("selection_length", 17)
+                                     .field("since_time", morning + 2)
+                                     .field("selected_count", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             future? len:17 selected:3\n"},
         event_case{"select done, since the start mark",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .field("length", 17)
-                                     .field("since", 320673601)
-                                     .field("selected", 3)}),
+                                     .field("selection_length", 17)
+                                     .field("since_time", 320673601)
+                                     .field("selected_count", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             start len:17 selected:3\n"},
         event_case{"select done, since 1000 days",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .field("length", 17)
-                                     .field("since", morning + 1 - 1000 * 86400)
-                                     .field("selected", 3)}),
+                                     .field("selection_length", 17)
+                                     .field("since_time", morning + 1 - 1000 * 86400)
+                                     .field("selected_count", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             1000/00:00:00 len:17 selected:3\n"},
         event_case{"select done, since the longest age",
                    log_of({w1aw, session_event(act_sel_done, morning + 1, 7)
-                                     .field("length", 17)
-                                     .field("since", morning + 1 - 0x7FFFFFFF)
-                                     .field("selected", 3)}),
+                                     .field("selection_length", 17)
+                                     .field("since_time", morning + 1 - 0x7FFFFFFF)
+                                     .field("selected_count", 3)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  SEL DONE     W1AW-1             24855/03:14:07 len:17 selected:3\n"},
         event_case{
             "signed counts of the DONE events",
-            log_of({w1aw, session_event(act_dir_done, morning + 1, 7).field("bytes", 0xFFFFFFFF),
-                    session_event(act_dl_done, morning + 2, 7).field("bytes", 0xFFFFFFFF),
+            log_of({w1aw,
+                    session_event(act_dir_done, morning + 1, 7).field("byte_count", 0xFFFFFFFF),
+                    session_event(act_dl_done, morning + 2, 7).field("byte_count", 0xFFFFFFFF),
                     session_event(act_sel_done, morning + 3, 7)
-                        .field("length", 0xFFFFFFFF)
-                        .field("since", morning + 3)
-                        .field("selected", 0xFFFFFFFF)}),
+                        .field("selection_length", 0xFFFFFFFF)
+                        .field("since_time", morning + 3)
+                        .field("selected_count", 0xFFFFFFFF)}),
             "06:00:00  LOGIN        W1AW-1   3  000007\n"
             "06:00:01  DIR DONE     W1AW-1             -1 bytes\n"
             "06:00:02  DL DONE      W1AW-1             -1 bytes Nak'd\n"
@@ -356,7 +359,7 @@ activity_record coded_event(const coded_text_case& c, std::string& line) {
         event.field("reason", c.code);
         line = "06:00:01  BLOWOFF      W1AW-1      " + text + "  \n";
     } else {
-        event.field("file", 0x2a7).field("error", c.code);
+        event.field("file_no", 0x2a7).field("ftl0_error", c.code);
         line = "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 " + text + "\n";
     }
     return event;
@@ -411,8 +414,9 @@ TEST(Sessview, CodedTexts) {
 }
 
 TEST(Sessview, SelectionSinceTheStartMarkBeforeItsTime) {
-    const run_result result = sessview_on(
-        session_event(act_sel_done, 320673600, 9).field("length", 1).field("since", 320673601));
+    const run_result result = sessview_on(session_event(act_sel_done, 320673600, 9)
+                                              .field("selection_length", 1)
+                                              .field("since_time", 320673601));
     EXPECT_EQ(
         "FTL0 Activity Log for Fri Feb 29 12:00:00 1980\n"
         "\n"
@@ -438,12 +442,14 @@ struct framing_case {
 
 TEST(Sessview, Framing) {
     const std::string startup_line = "06:00:00  STARTUP    \n";
-    const std::string damaged = "File is damaged\nActivity log file is damaged.\n";
+    const std::string damaged =
+        "File is damaged\n"
+        "Activity log file is damaged.\n";
     const std::string bcst_on = activity_record(act_bcst_on, morning)
                                     .station("W1AW", 1, 3)
-                                    .field("file", 0x2a7)
+                                    .field("file_no", 0x2a7)
                                     .field("duration", 120)
-                                    .field("length", 4096);
+                                    .field("broadcast_length", 4096);
     const std::string bcst_on_line =
         "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n";
     const framing_case cases[] = {
@@ -452,7 +458,8 @@ TEST(Sessview, Framing) {
          log_of({activity_record(act_startup, morning), "\x01"}), head + startup_line},
         {"length 41 on the first record",
          log_of({activity_record(act_startup, morning).length(41)}),
-         "File is damaged\nActivity log file is damaged.\n"},
+         "File is damaged\n"
+         "Activity log file is damaged.\n"},
         {"length 40 is read whole",
          log_of({activity_record(act_startup, morning).length(40),
                  activity_record(act_shutdown, morning)}),
@@ -472,13 +479,14 @@ TEST(Sessview, Framing) {
         // A length-2 record keeps the time and fields of the record before it.
         {"length 2 after a longer record",
          log_of({bcst_on, activity_record(act_bcst_off, 0).length(2)}),
-         "FTL0 Activity Log for Sat Mar 07 06:00:00 1992\n\nTime      Activity   Call      Rx "
-         "Session\n" +
+         "FTL0 Activity Log for Sat Mar 07 06:00:00 1992\n"
+         "\n"
+         "Time      Activity   Call      Rx Session\n" +
              bcst_on_line + "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n"},
         {"a short record first in the log shows zeros",
          log_of({activity_record(act_bcst_on, morning)
                      .station("W1AW", 1, 3)
-                     .field("file", 0x2a7)
+                     .field("file_no", 0x2a7)
                      .length(16)}),
          head + "06:00:00  BCST ON      W1AW-1   3         f#0 dur:0 l:0 \n"},
     };
@@ -531,8 +539,8 @@ TEST(Sessview, CallsignFilter) {
         activity_record(200, morning + 3),
         session_event(act_select, morning + 4, 7),
         session_event(act_select, morning + 5, 40000),
-        activity_record(act_bcst_on, morning + 6).station("KB6ABC", 2, 1).field("file", 0x2a7),
-        activity_record(act_free_disk, morning + 7).field("blocks", 1000).field("dirs", 5),
+        activity_record(act_bcst_on, morning + 6).station("KB6ABC", 2, 1).field("file_no", 0x2a7),
+        activity_record(act_free_disk, morning + 7).field("free_blocks", 1000).field("dirs", 5),
         activity_record(act_shut, morning + 8).station("ADMIN"),
         activity_record(act_adel_fail, morning + 9),
         activity_record(act_shutdown, morning + 10),

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The column head line of castview's spreadsheet file.
+inline const std::string spreadsheet_head =
+    "date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requested,Bytes transmitted,Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,Stations Heard,Eof,Long cmds\n";
+
 struct run_result {
     int status;
     std::string out;

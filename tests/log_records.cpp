@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Encoders of the three log formats, for the tests, the sample generator and the benchmark.
 #include "log_records.h"
 
 #include <algorithm>
@@ -12,57 +13,72 @@ namespace {
 
 constexpr std::size_t longest_activity_record = 40;
 
-// The length of each activity type's layout, as the file server writes it.
-std::uint8_t natural_length(std::uint8_t type) {
-    static constexpr std::uint8_t lengths[] = {
-        6, 6, 6, 16, 21, 11, 6, 32, 28, 17, 20, 25, 25, 16, 16, 17, 8, 25, 6, 14, 21, 13, 25,
-    };
-    return type < sizeof lengths ? lengths[type] : 6;
-}
-
 }  // namespace
 
+// Each activity type: its name, whether the station is its own, the length the file server
+// writes it with, and its fields behind the common front, by the programs' field names.
 const activity_layout activity_layouts[] = {
-    {"STARTUP", act_startup, false, {}},
-    {"SHUTDOWN", act_shutdown, false, {}},
-    {"LOGIN", act_login, true, {{"session", 6, 2}}},
+    {"STARTUP", act_startup, false, 6, {}},
+    {"SHUTDOWN", act_shutdown, false, 6, {}},
+    {"LOGIN", act_login, true, 16, {{"session_no", 6, 2}}},
     {"LOGOUT",
      act_logout,
      false,
-     {{"session", 6, 2}, {"reason", 9, 2}, {"download_left", 13, 4}, {"upload_left", 17, 4}}},
-    {"BLOWOFF", act_blowoff, false, {{"session", 6, 2}, {"reason", 9, 2}}},
-    {"REFUSED", act_refused, false, {}},
+     21,
+     {{"session_no", 6, 2}, {"reason", 9, 2}, {"download_left", 13, 4}, {"upload_left", 17, 4}}},
+    {"BLOWOFF", act_blowoff, false, 11, {{"session_no", 6, 2}, {"reason", 9, 2}}},
+    {"REFUSED", act_refused, false, 6, {}},
     {"BCST_ON",
      act_bcst_on,
      true,
-     {{"file", 16, 4}, {"duration", 20, 4}, {"error", 24, 4}, {"length", 28, 4}}},
-    {"BCST_OFF", act_bcst_off, true, {{"file", 16, 4}, {"error", 24, 4}}},
-    {"FREE_DISK", act_free_disk, false, {{"blocks", 9, 4}, {"dirs", 13, 4}}},
-    {"DELETE", act_delete, true, {{"file", 16, 4}}},
+     32,
+     {{"file_no", 16, 4}, {"duration", 20, 4}, {"ftl0_error", 24, 4}, {"broadcast_length", 28, 4}}},
+    {"BCST_OFF", act_bcst_off, true, 28, {{"file_no", 16, 4}, {"ftl0_error", 24, 4}}},
+    {"FREE_DISK", act_free_disk, false, 17, {{"free_blocks", 9, 4}, {"dirs", 13, 4}}},
+    {"DELETE", act_delete, true, 20, {{"file_no", 16, 4}}},
     {"DOWNLOAD",
      act_download,
      false,
-     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"selected", 21, 4}}},
+     25,
+     {{"session_no", 6, 2},
+      {"file_no", 9, 4},
+      {"file_offset", 13, 4},
+      {"ftl0_error", 17, 4},
+      {"selected", 21, 4}}},
     {"UPLOAD",
      act_upload,
      false,
-     {{"session", 6, 2}, {"file", 9, 4}, {"offset", 13, 4}, {"error", 17, 4}, {"length", 21, 4}}},
-    {"SHUT", act_shut, true, {}},
-    {"OPEN", act_open, true, {}},
-    {"DIR", act_dir, false, {{"session", 6, 2}, {"file", 9, 4}, {"error", 13, 4}}},
-    {"SELECT", act_select, false, {{"session", 6, 2}}},
-    {"ADEL_OK", act_adel_ok, false, {{"file", 9, 4}, {"expiry", 21, 4}}},
-    {"ADEL_FAIL", act_adel_fail, false, {}},
-    {"DL_DONE", act_dl_done, false, {{"session", 6, 2}, {"bytes", 9, 4}, {"ack", 13, 1}}},
+     25,
+     {{"session_no", 6, 2},
+      {"file_no", 9, 4},
+      {"file_offset", 13, 4},
+      {"ftl0_error", 17, 4},
+      {"upload_length", 21, 4}}},
+    {"SHUT", act_shut, true, 16, {}},
+    {"OPEN", act_open, true, 16, {}},
+    {"DIR", act_dir, false, 17, {{"session_no", 6, 2}, {"file_no", 9, 4}, {"ftl0_error", 13, 4}}},
+    {"SELECT", act_select, false, 8, {{"session_no", 6, 2}}},
+    {"ADEL_OK", act_adel_ok, false, 25, {{"file_no", 9, 4}, {"expiry", 21, 4}}},
+    {"ADEL_FAIL", act_adel_fail, false, 6, {}},
+    {"DL_DONE",
+     act_dl_done,
+     false,
+     14,
+     {{"session_no", 6, 2}, {"byte_count", 9, 4}, {"ack", 13, 1}}},
     {"UL_DONE",
      act_ul_done,
      false,
-     {{"session", 6, 2}, {"started", 9, 4}, {"nak", 13, 4}, {"bytes", 17, 4}}},
-    {"DIR_DONE", act_dir_done, false, {{"session", 6, 2}, {"bytes", 9, 4}}},
+     21,
+     {{"session_no", 6, 2}, {"start_time", 9, 4}, {"nak", 13, 4}, {"byte_count", 17, 4}}},
+    {"DIR_DONE", act_dir_done, false, 13, {{"session_no", 6, 2}, {"byte_count", 9, 4}}},
     {"SEL_DONE",
      act_sel_done,
      false,
-     {{"session", 6, 2}, {"length", 9, 4}, {"since", 13, 4}, {"selected", 21, 4}}},
+     25,
+     {{"session_no", 6, 2},
+      {"selection_length", 9, 4},
+      {"since_time", 13, 4},
+      {"selected_count", 21, 4}}},
 };
 
 const activity_layout* find_activity_layout(const char* name) {
@@ -113,19 +129,31 @@ std::uint32_t utc_time(int year, int month, int day, int hour, int minute, int s
     return static_cast<std::uint32_t>(seconds);
 }
 
-std::string seu_record(std::uint32_t time, std::uint16_t cluster, std::uint16_t sector,
-                       std::uint16_t byte_offset, std::uint8_t pattern, std::uint16_t upset_type,
-                       std::uint32_t file_number, std::uint16_t function_code) {
-    std::string bytes;
-    put_u32(bytes, time);
-    put_u16(bytes, cluster);
-    put_u16(bytes, sector);
-    put_u16(bytes, byte_offset);
-    put_u32(bytes, file_number);
-    put_u16(bytes, upset_type);
-    put_u8(bytes, pattern);
-    put_u16(bytes, function_code);
-    return bytes;
+const seu_field seu_fields[7] = {
+    {"cluster", 4, 2},     {"sector", 6, 2},   {"byte_offset", 8, 2},    {"file_number", 10, 4},
+    {"upset_type", 14, 2}, {"pattern", 16, 1}, {"function_code", 17, 2},
+};
+
+seu_record::seu_record(std::uint32_t time) : bytes_(19, '\0') {
+    set_u32(bytes_, 0, time);
+}
+
+seu_record& seu_record::field(const char* name, std::uint32_t value) {
+    for (const seu_field& field : seu_fields) {
+        if (std::strcmp(field.name, name) != 0) {
+            continue;
+        }
+        if (field.width == 1) {
+            bytes_[field.offset] = static_cast<char>(value);
+        } else if (field.width == 2) {
+            set_u16(bytes_, field.offset, static_cast<std::uint16_t>(value));
+        } else {
+            set_u32(bytes_, field.offset, value);
+        }
+        return *this;
+    }
+    std::fprintf(stderr, "seu_record: no field %s\n", name);
+    std::abort();
 }
 
 std::string bl_header(std::uint16_t version) {
@@ -197,7 +225,13 @@ bl_record::operator std::string() const {
 activity_record::activity_record(std::uint8_t type, std::uint32_t time)
     : bytes_(longest_activity_record, '\0') {
     bytes_[0] = static_cast<char>(type);
-    bytes_[1] = static_cast<char>(natural_length(type));
+    // The length its type's layout has; an undefined type gets the bare front.
+    bytes_[1] = 6;
+    for (const activity_layout& layout : activity_layouts) {
+        if (layout.type == type) {
+            bytes_[1] = static_cast<char>(layout.length);
+        }
+    }
     set_u32(bytes_, 2, time);
 }
 

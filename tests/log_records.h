@@ -20,10 +20,27 @@ void set_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
 // Log time of a UTC calendar instant.
 std::uint32_t utc_time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
-// One 19-byte SEU record.
-std::string seu_record(std::uint32_t time, std::uint16_t cluster, std::uint16_t sector,
-                       std::uint16_t byte_offset, std::uint8_t pattern, std::uint16_t upset_type,
-                       std::uint32_t file_number, std::uint16_t function_code);
+// An SEU record of 19 bytes: the log time, then fields set by their names in seu_fields
+// (cluster, sector, byte_offset, file_number, upset_type, pattern, function_code), 0 until set.
+struct seu_field {
+    const char* name;
+    std::size_t offset;
+    int width;  // in bytes
+};
+extern const seu_field seu_fields[7];
+
+class seu_record {
+  public:
+    explicit seu_record(std::uint32_t time);
+
+    // A field by its name in seu_fields; unknown names abort.
+    seu_record& field(const char* name, std::uint32_t value);
+
+    operator std::string() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
 
 // The version header of a broadcast log: the marker 2 and the version word.
 std::string bl_header(std::uint16_t version);
@@ -43,37 +60,13 @@ class bl_record {
   public:
     explicit bl_record(std::uint32_t time, int version = 3);
 
-    bl_record& fill_cmds(std::uint32_t value) { return counter("fill_cmds", value); }
-    bl_record& start_cmds(std::uint32_t value) { return counter("start_cmds", value); }
-    bl_record& end_cmds(std::uint32_t value) { return counter("end_cmds", value); }
-    bl_record& no_replies_a(std::uint32_t value) { return counter("no_replies_a", value); }
-    bl_record& no_replies_b(std::uint32_t value) { return counter("no_replies_b", value); }
-    bl_record& no_replies_c(std::uint32_t value) { return counter("no_replies_c", value); }
-    bl_record& bytes_requested(std::uint32_t value) { return counter("bytes_requested", value); }
-    bl_record& bytes_overwritten(std::uint32_t value) {
-        return counter("bytes_overwritten", value);
-    }
-    bl_record& bytes_too_old(std::uint32_t value) { return counter("bytes_too_old", value); }
-    bl_record& bytes_pfh_error(std::uint32_t value) { return counter("bytes_pfh_error", value); }
-    bl_record& bytes_fopen_error(std::uint32_t value) {
-        return counter("bytes_fopen_error", value);
-    }
-    bl_record& bytes_ended(std::uint32_t value) { return counter("bytes_ended", value); }
-    bl_record& bytes_sent(std::uint32_t value) { return counter("bytes_sent", value); }
-    bl_record& dir_requests(std::uint32_t value) { return counter("dir_requests", value); }
-    bl_record& dir_bytes_sent(std::uint32_t value) { return counter("dir_bytes_sent", value); }
-    bl_record& dir_ticks(std::uint32_t value) { return counter("dir_ticks", value); }
-    bl_record& file_ticks(std::uint32_t value) { return counter("file_ticks", value); }
-    bl_record& stations_heard(std::uint16_t value) { return counter("stations_heard", value); }
-    bl_record& bytes_eof(std::uint32_t value) { return counter("bytes_eof", value); }
-    bl_record& long_cmds(std::uint16_t value) { return counter("long_cmds", value); }
-
     // Cuts the body to (or pads it with zeros up to) a length; the length word follows.
     bl_record& body_length(std::size_t length);
     // A length word that does not match the body, as in a damaged log.
     bl_record& length_word(std::uint16_t value);
 
-    // A counter by its name in bl_counters; unknown names abort.
+    // A counter by its name in bl_counters (the names of the BL record body); unknown names
+    // abort.
     bl_record& counter(const char* name, std::uint32_t value);
 
     operator std::string() const;
@@ -111,9 +104,9 @@ enum activity_type : std::uint8_t {
     act_sel_done = 22,
 };
 
-// The fields of each activity type behind its common front, by the names that the sample
-// descriptions and the tests use. This is the fixtures' own statement of the layout, kept
-// apart from the programs' tables so that the tests check those independently.
+// The fields of each activity type behind its common front, by the programs' own field names,
+// which the sample descriptions and the tests use. This is the fixtures' own statement of the
+// layout, kept apart from the programs' tables so that the tests check those independently.
 struct activity_field {
     const char* name;
     std::size_t offset;
@@ -123,7 +116,8 @@ struct activity_field {
 struct activity_layout {
     const char* name;  // the activity name with '_' for blanks, as BCST_ON
     activity_type type;
-    bool has_station;  // the callsign, SSID and rx are the record's own
+    bool has_station;     // the callsign, SSID and rx are the record's own
+    std::uint8_t length;  // of the whole record, as the file server writes it
     activity_field fields[5];
 };
 
