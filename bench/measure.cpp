@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // measure PROGRAM ARGS...: runs the program with its standard output to /dev/null and prints
-// "SECONDS PEAK_RSS_KIB" of that run: the wall time and the peak resident memory of the child.
+// "CPU_SECONDS PEAK_RSS_KIB" of that run: the processor time (user and system) and the peak
+// resident memory of the child, both from wait4, so that other load on the machine counts less.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: measure PROGRAM ARGS...\n");
         return 2;
     }
-    const auto started = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
@@ -28,7 +27,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "measure: cannot run %s\n", argv[1]);
         return 1;
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    std::printf("%.3f %ld\n", elapsed.count(), usage.ru_maxrss);
+    const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) /
+                               1e6;
+    std::printf("%.6f %ld\n", seconds, usage.ru_maxrss);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Benchmark: builds the release programs and release 1.0.0 (commit 9075494, in a git worktree),
+# Benchmark: builds the release programs and release 1.1.0 (commit d584d13, in a git worktree),
 # writes a small and a large synthetic log of each kind, and runs both builds over them side by
-# side with their reports to /dev/null. Prints, per program and log, the records per second of
-# both, their ratio and the peak resident memory; then the JSON Lines runs against the text
-# report. The reports of the two builds are compared byte for byte: any difference fails.
+# side with their output to /dev/null, pinned to one processor: the median processor time of 7
+# alternating runs of each. Prints, per job, the records per second of both, their ratio and the
+# peak resident memory. The reports and spreadsheet rows of the two builds are compared byte for
+# byte: any difference fails.
 #   bash bench/run.sh [LARGE_RECORDS]      (default 1000000; the small logs have 10000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 large=${1:-1000000}
 small=10000
-release_1_0_0=9075494
+baseline=d584d13  # release 1.1.0
 jobs=$(nproc)
 
 work=$(mktemp -d)
 cleanup() {
-    git worktree remove --force "$work/v1.0.0" >/dev/null 2>&1 || true
+    git worktree remove --force "$work/baseline" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,11 +24,11 @@ trap cleanup EXIT
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target castview sessview washview make_bench_logs measure >/dev/null
 new=build-release
-git worktree add --detach "$work/v1.0.0" "$release_1_0_0" >/dev/null 2>&1
-cmake -S "$work/v1.0.0" -B "$work/v1.0.0-build" -DCMAKE_BUILD_TYPE=Release \
+git worktree add --detach "$work/baseline" "$baseline" >/dev/null 2>&1
+cmake -S "$work/baseline" -B "$work/baseline-build" -DCMAKE_BUILD_TYPE=Release \
     -DPACSAT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$work/v1.0.0-build" -j "$jobs" --target castview sessview washview >/dev/null
-old="$work/v1.0.0-build"
+cmake --build "$work/baseline-build" -j "$jobs" --target castview sessview washview >/dev/null
+old="$work/baseline-build"
 
 mkdir -p "$work/small" "$work/large"
 "$new/bench/make_bench_logs" "$small" "$work/small"
@@ -42,19 +43,29 @@ for program in castview sessview washview; do
     fi
 done
 
-# The best of three runs: "SECONDS PEAK_RSS_KIB".
-best_of_three() {
-    local best="" run
-    for _ in 1 2 3; do
-        run=$("$new/bench/measure" "$@")
-        if [ -z "$best" ] || awk -v a="${run% *}" -v b="${best% *}" 'BEGIN { exit !(a < b) }'; then
-            best=$run
-        fi
-    done
-    echo "$best"
+# One processor for every timed run, the last one: the same for both builds.
+cpu=$(($(nproc) - 1))
+pinned() {
+    if command -v taskset >/dev/null; then taskset -c "$cpu" "$@"; else "$@"; fi
 }
 
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.0.0 rec/s" "now rec/s" ratio "peak RSS"
+# The median of 7 runs of each build, alternating: "NOW_SECONDS NOW_RSS_KIB THEN_SECONDS".
+median_of_seven() {
+    local now_cmd=$1 then_cmd=$2 now_runs="" then_runs="" rss=0 run
+    for _ in 1 2 3 4 5 6 7; do
+        run=$(pinned "$new/bench/measure" $now_cmd)
+        now_runs+="${run% *}"$'\n'
+        rss=${run#* }
+        run=$(pinned "$new/bench/measure" $then_cmd)
+        then_runs+="${run% *}"$'\n'
+    done
+    local now_median then_median
+    now_median=$(sort -g <<<"${now_runs%$'\n'}" | sed -n 4p)
+    then_median=$(sort -g <<<"${then_runs%$'\n'}" | sed -n 4p)
+    echo "$now_median $rss $then_median"
+}
+
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.1.0 rec/s" "now rec/s" ratio "peak RSS"
 compare() {
     local program=$1 size=$2 records=$3 log=$4
     shift 4
@@ -69,17 +80,17 @@ compare() {
     "$new/$program/$program" "$work/$size/$log" "${new_args[@]}" >"$work/new.out" || true
     "$old/$program/$program" "$work/$size/$log" "${old_args[@]}" >"$work/old.out" || true
     if ! cmp -s "$work/new.out" "$work/old.out"; then
-        echo "FAIL: $program $size/$log $*: the report differs from 1.0.0's"
+        echo "FAIL: $program $size/$log $*: the report differs from 1.1.0's"
         failed=1
     fi
     if [ -f "$work/old.csv" ] && ! cmp -s "$work/new.csv" "$work/old.csv"; then
-        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.0.0's"
+        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.1.0's"
         failed=1
     fi
-    now=$(best_of_three "$new/$program/$program" "$work/$size/$log" "${new_args[@]}")
-    then=$(best_of_three "$old/$program/$program" "$work/$size/$log" "${old_args[@]}")
-    read -r now_seconds now_rss <<<"$now"
-    read -r then_seconds _ <<<"$then"
+    local timed
+    timed=$(median_of_seven "$new/$program/$program $work/$size/$log ${new_args[*]}" \
+        "$old/$program/$program $work/$size/$log ${old_args[*]}")
+    read -r now_seconds now_rss then_seconds <<<"$timed"
     awk -v p="$program" -v l="$size/$log ${*/CSV/totals.csv}" -v n="$records" -v s="$now_seconds" \
         -v t="$then_seconds" -v r="$now_rss" 'BEGIN {
             if (s < 0.001) s = 0.001
@@ -99,25 +110,28 @@ for size in small large; do
     compare washview "$size" "$records" seu.log
 done
 
+# The option command line's records, timed side by side with 1.1.0's (their fields may differ
+# from release to release, so they are not compared).
 echo
-printf '%-9s %-30s %12s %12s %6s %10s\n' program log "text rec/s" "json rec/s" "time" "peak RSS"
-against_text() {
-    local program=$1 log=$2
-    local text json text_seconds json_seconds json_rss
-    text=$(best_of_three "$new/$program/$program" --text "$work/large/$log")
-    json=$(best_of_three "$new/$program/$program" --json "$work/large/$log" "$work/small/$log")
-    read -r text_seconds _ <<<"$text"
-    read -r json_seconds json_rss <<<"$json"
-    awk -v p="$program" -v l="large/$log --json" -v n="$large" -v s="$text_seconds" \
-        -v j="$json_seconds" -v r="$json_rss" 'BEGIN {
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.1.0 rec/s" "now rec/s" ratio "peak RSS"
+machine_records() {
+    local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds
+    timed=$(median_of_seven "$new/$program/$program $format $work/large/$log" \
+        "$old/$program/$program $format $work/large/$log")
+    read -r now_seconds now_rss then_seconds <<<"$timed"
+    awk -v p="$program" -v l="large/$log $format" -v n="$large" -v s="$now_seconds" \
+        -v t="$then_seconds" -v r="$now_rss" 'BEGIN {
             if (s < 0.001) s = 0.001
-            printf "%-9s %-30s %12.0f %12.0f %5.1fx %6.2f MiB\n", p, l, n / s, n / j, j / s, r / 1024
+            if (t < 0.001) t = 0.001
+            printf "%-9s %-34s %9d %12.0f %12.0f %5.1fx %6.2f MiB\n", p, l, n, n / t, n / s, t / s, r / 1024
             if (r / 1024 >= 2) { print "FAIL: peak RSS of 2 MiB or more"; exit 1 }
         }' || failed=1
 }
-against_text castview broadcast.log
-against_text sessview activity.log
-against_text washview seu.log
+for format in --json --csv; do
+    machine_records castview broadcast.log "$format"
+    machine_records sessview activity.log "$format"
+    machine_records washview seu.log "$format"
+done
 
 echo
 echo "machine: $(nproc) cores, $(awk '/model name/ {sub(/^[^:]*: /, ""); print; exit}' /proc/cpuinfo)"

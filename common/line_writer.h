@@ -73,7 +73,10 @@ class line_writer {
     line_writer& operator=(const line_writer&) = delete;
 
     // Fixed text: "%s".
-    line_writer& text(const char* text) { return this->text(text, std::strlen(text)); }
+    // Inlined, so that the length of a literal is known when the code is compiled.
+    [[gnu::always_inline]] line_writer& text(const char* text) {
+        return this->text(text, std::strlen(text));
+    }
     line_writer& text(const char* text, std::size_t length) {
         if (capacity_ - used_ >= length) {
             // Most report texts are a few bytes: for them a plain loop beats a call of memcpy.
@@ -114,12 +117,23 @@ class line_writer {
     // it, or left-aligned as "%-N.Ls".
     line_writer& right(const char* text, std::size_t length, std::size_t width);
     line_writer& left(const char* text, std::size_t length, std::size_t width);
-    // count blanks.
-    line_writer& blanks(std::size_t count) {
-        if (count <= blank_run_length && capacity_ - used_ >= blank_run_length) {
-            std::memcpy(buffer_ + used_, line_writer_detail::blank_run, blank_run_length);
+    // The first count bytes of a run of one repeated byte, such as blanks or commas, count at
+    // most the run's length: the whole run is copied at once, a length known when the code is
+    // compiled, and only count of its bytes are kept.
+    template <std::size_t size>
+    line_writer& run_of(const char (&run)[size], std::size_t count) {
+        constexpr std::size_t length = size - 1;
+        if (capacity_ - used_ >= length) {
+            std::memcpy(buffer_ + used_, run, length);
             used_ += count;
             return *this;
+        }
+        return text(run, count);
+    }
+    // count blanks.
+    line_writer& blanks(std::size_t count) {
+        if (count <= sizeof line_writer_detail::blank_run - 1) {
+            return run_of(line_writer_detail::blank_run, count);
         }
         pad(' ', count);
         return *this;
@@ -159,8 +173,12 @@ class line_writer {
         const int length = digits + (has_sign ? 1 : 0);
         char* at = buffer_ + used_;
         if (width > length) {
-            std::memcpy(at, line_writer_detail::blank_run, widest_quick_number);
-            at += width - length;
+            // Eight blanks at a time: the room checked above takes the last eight whole.
+            const auto fill = static_cast<std::size_t>(width - length);
+            for (std::size_t done = 0; done < fill; done += 8) {
+                std::memcpy(at + done, line_writer_detail::blank_run, 8);
+            }
+            at += fill;
         }
         if (has_sign) {
             *at++ = value < 0 ? '-' : ' ';
@@ -242,7 +260,6 @@ class line_writer {
     // that takes: a sign, a whole run of padding and the ten digits of a 32-bit number.
     static constexpr int widest_quick_number = 32;
     static constexpr std::size_t quick_room = widest_quick_number + 12;
-    static constexpr std::size_t blank_run_length = sizeof line_writer_detail::blank_run - 1;
 
     std::FILE* stream_;
     char* buffer_;

@@ -40,10 +40,16 @@ void record_output::begin(line_writer& out, output_format format) {
     }
 }
 
+// Commas for the columns that a CSV row passes over, written as one run: a row has fewer
+// columns than the run has commas.
+static const char comma_run[record_output::max_columns + 1] =
+    ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
+
 void record_output::start_csv_field(std::size_t column) {
     // One comma before every column but the first, those passed over included.
-    for (std::size_t passed = next_column_ == 0 ? 1 : next_column_; passed <= column; ++passed) {
-        out_->character(',');
+    const std::size_t first = next_column_ == 0 ? 1 : next_column_;
+    if (column >= first) {
+        out_->run_of(comma_run, column - first + 1);
     }
 }
 
@@ -114,8 +120,9 @@ void record_output::end() {
     if (json_) {
         out.character('}');
     } else {
-        for (std::size_t passed = next_column_ == 0 ? 1 : next_column_; passed < count_; ++passed) {
-            out.character(',');
+        const std::size_t first = next_column_ == 0 ? 1 : next_column_;
+        if (count_ > first) {
+            out.run_of(comma_run, count_ - first);
         }
     }
     out.end_line();
