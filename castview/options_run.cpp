@@ -100,18 +100,13 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
             return option_error(out, err, id, argv);
         }
     }
-    if (int status; answered_without_logs(options.common, out, err, help_text, status)) {
-        return status;
-    }
-    if (options.export_name != nullptr) {
-        export_through_closed_pipe();
-    }
     record_output columns;
     name_bl_columns(columns);
-    if (options.common.format == output_format::csv) {
-        columns.write_csv_head(out);
-    }
     castview_job job{&options, &columns, {}, {}};
-    return report_files(files_after_options(argc, argv), options.common.format,
-                        {report_log, export_log, &job, true}, out, err);
+    // With an export, a closed pipe on standard output must not cost a row: it is a write error
+    // like any other, and the logs are read on for their rows.
+    const bool exporting = options.export_name != nullptr;
+    return report_option_files(options.common, help_text, columns,
+                               {report_log, export_log, &job, true, exporting}, argc, argv, out,
+                               err);
 }

@@ -28,21 +28,12 @@ constexpr outcome_message positional_messages[] = {
      castview_cannot_open},
 };
 
-}  // namespace
-
-int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    static char report_buffer[report_buffer_size];
-    set_program_name("castview");
-    line_writer out(stream, report_buffer, sizeof report_buffer);
+int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         for (const char* line : usage_lines) {
             diagnose(out, err, "%s", line);
         }
         return run_status(out, err, castview_usage, castview_failure);
-    }
-    if (option_command_line(argc, argv)) {
-        const int status = castview_run_options(argc, argv, out, err);
-        return run_status(out, err, status, status_failure);
     }
     const bool exporting = argc == 4;
     if (exporting) {
@@ -78,4 +69,10 @@ int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
         }
     }
     return run_status(out, err, status, castview_failure);
+}
+
+}  // namespace
+
+int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    return run_program("castview", run_positional, castview_run_options, argc, argv, stream, err);
 }

@@ -3,6 +3,7 @@
 #include "command_line.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "diagnostics.h"
@@ -137,6 +138,32 @@ int report_files(const file_list& files, output_format format, const log_job& jo
         status = file_status > status ? file_status : status;
     }
     return status;
+}
+
+int report_option_files(const common_options& options, const char* help_text,
+                        const record_output& columns, const log_job& job, int argc, char** argv,
+                        line_writer& out, std::FILE* err) {
+    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+        return status;
+    }
+    if (job.closed_pipe_is_write_error) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    if (options.format == output_format::csv) {
+        columns.write_csv_head(out);
+    }
+    return report_files(files_after_options(argc, argv), options.format, job, out, err);
+}
+
+int run_program(const char* name, command_line_run positional, command_line_run options, int argc,
+                char** argv, std::FILE* stream, std::FILE* err) {
+    static char report_buffer[report_buffer_size];
+    set_program_name(name);
+    line_writer out(stream, report_buffer, sizeof report_buffer);
+    if (option_command_line(argc, argv)) {
+        return run_status(out, err, options(argc, argv, out, err), status_failure);
+    }
+    return positional(argc, argv, out, err);
 }
 
 int tell_message(const outcome_message& message, const char* path, int close_status,

@@ -86,6 +86,9 @@ struct log_job {
     // Whether the loop goes on to the next log once standard output has failed (castview's
     // export still wants each log's totals).
     bool reads_on_after_write_error;
+    // Whether a closed pipe on standard output is a write error like any other rather than the
+    // quiet end of the run (SIGPIPE ignored), so that the run goes on to what it must still do.
+    bool closed_pipe_is_write_error;
 };
 
 // Reads each file in turn: the line "==> FILE <==" and a blank line before each log of a text
@@ -93,6 +96,20 @@ struct log_job {
 // that did not end whole. Gives the highest status of the files.
 int report_files(const file_list& files, output_format format, const log_job& job, line_writer& out,
                  std::FILE* err);
+
+// After the option scan: the answer to --help or --version, or else the CSV head line (for
+// --csv) and the files of the run in turn. Gives the run's status.
+int report_option_files(const common_options& options, const char* help_text,
+                        const record_output& columns, const log_job& job, int argc, char** argv,
+                        line_writer& out, std::FILE* err);
+
+// A program's two command lines, each given the run's report writer on standard output.
+using command_line_run = int (*)(int argc, char** argv, line_writer& out, std::FILE* err);
+
+// The whole program: the option command line when the words call for it (its status, or 2 for
+// a write error), else the positional one, which settles its own status.
+int run_program(const char* name, command_line_run positional, command_line_run options, int argc,
+                char** argv, std::FILE* stream, std::FILE* err);
 
 // The positional command lines: what a program says of each way a log can end.
 enum class message_stream : std::uint8_t { none, out, err };

@@ -65,32 +65,17 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
             return option_error(out, err, id, argv);
         }
     }
-    if (int status; answered_without_logs(options, out, err, help_text, status)) {
-        return status;
-    }
     record_output columns;
     name_event_columns(columns);
-    if (options.format == output_format::csv) {
-        columns.write_csv_head(out);
-    }
     activity_report report{options.format, callsign, &columns, "", true};
-    return report_files(files_after_options(argc, argv), options.format,
-                        {report_log, nullptr, &report, false}, out, err);
+    return report_option_files(options, help_text, columns,
+                               {report_log, nullptr, &report, false, false}, argc, argv, out, err);
 }
 
-}  // namespace
-
-int sessview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    static char report_buffer[report_buffer_size];
-    set_program_name("sessview");
-    line_writer out(stream, report_buffer, sizeof report_buffer);
+int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         out.text("usage: sessview logfile [callsign]\n");
         return run_status(out, err, sessview_usage, sessview_failure);
-    }
-    if (option_command_line(argc, argv)) {
-        const int status = run_with_options(argc, argv, out, err);
-        return run_status(out, err, status, status_failure);
     }
     const char* path = argv[1];
     std::FILE* log = open_log(path);
@@ -104,4 +89,10 @@ int sessview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
     const int close_status = close_log(log) == 0 ? 0 : sessview_failure;
     const int status = tell_outcome(positional_messages, outcome, path, close_status, out, err);
     return run_status(out, err, status, sessview_failure);
+}
+
+}  // namespace
+
+int sessview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    return run_program("sessview", run_positional, run_with_options, argc, argv, stream, err);
 }

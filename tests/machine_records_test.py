@@ -601,7 +601,7 @@ class Records(unittest.TestCase):
         # A closed pipe: the row and a write error with --export, quietly SIGPIPE without.
         for export in (True, False):
             sheet = os.path.join(self.dir.name, "pipe%d.csv" % export)
-            args = ["--export=" + sheet] if export else []
+            args = ["--view=bytes"] + (["--export=" + sheet] if export else [])
             read_end, write_end = os.pipe()
             os.close(read_end)
             done = subprocess.run([CASTVIEW, *args, path], stdout=write_end,

@@ -292,33 +292,18 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
             return option_error(out, err, id, argv);
         }
     }
-    if (int status; answered_without_logs(options, out, err, help_text, status)) {
-        return status;
-    }
     record_output columns;
     name_seu_columns(columns);
-    if (options.format == output_format::csv) {
-        columns.write_csv_head(out);
-    }
     seu_report report{options.format, &columns, ""};
-    return report_files(files_after_options(argc, argv), options.format,
-                        {report_log, nullptr, &report, false}, out, err);
+    return report_option_files(options, help_text, columns,
+                               {report_log, nullptr, &report, false, false}, argc, argv, out, err);
 }
 
-}  // namespace
-
-int washview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    static char report_buffer[report_buffer_size];
-    set_program_name("washview");
-    line_writer out(stream, report_buffer, sizeof report_buffer);
+int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         out.text("Display eltlog file with Format Ver. 2.\n");
         out.text("usage: washview <filename>\n");
         return run_status(out, err, washview_usage, washview_write_error);
-    }
-    if (option_command_line(argc, argv)) {
-        const int status = run_with_options(argc, argv, out, err);
-        return run_status(out, err, status, status_failure);
     }
     const char* path = argv[1];
     std::FILE* log = open_log(path);
@@ -331,4 +316,10 @@ int washview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
     close_log(log);
     const int status = tell_outcome(positional_messages, outcome, path, washview_ok, out, err);
     return run_status(out, err, status, washview_write_error);
+}
+
+}  // namespace
+
+int washview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    return run_program("washview", run_positional, run_with_options, argc, argv, stream, err);
 }
