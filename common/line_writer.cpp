@@ -32,19 +32,19 @@ void line_writer::append_slowly(const char* bytes, std::size_t count) {
     }
 }
 
-// The one padding path: fill bytes up to count, through the buffer as it empties.
 void line_writer::pad(char fill, std::size_t count) {
     while (count > 0) {
-        if (!make_room(1)) {
+        if (!make_room(8)) {
+            // No stream to empty the buffer into: what fits, and the rest is dropped.
+            for (; count > 0 && used_ < capacity_; --count) {
+                buffer_[used_++] = fill;
+            }
             return;
         }
-        const std::size_t room = capacity_ - used_;
+        // Whole eights of the room, so that the run's pieces stay within the buffer.
+        const std::size_t room = (capacity_ - used_) & ~std::size_t{7};
         const std::size_t chunk = count < room ? count : room;
-        char* at = buffer_ + used_;
-        // Padding is a few bytes: a plain loop beats a call of memset.
-        for (std::size_t i = 0; i < chunk; ++i) {
-            at[i] = fill;
-        }
+        fill_run(buffer_ + used_, fill, chunk);
         used_ += chunk;
         count -= chunk;
     }
@@ -76,7 +76,7 @@ line_writer& line_writer::number(const char* first, char* end, char sign, int wi
     const bool blanks_before = (flags & (left_align | zero_pad)) == 0;
     const bool zeros = (flags & left_align) == 0 && (flags & zero_pad) != 0;
     const bool blanks_after = (flags & left_align) != 0;
-    if (!make_room(length + padding)) {
+    if (!make_room(length + padding + 8)) {
         // Wider than the buffer (or no room left without a stream): piece by piece.
         pad(' ', blanks_before ? padding : 0);
         if (sign != '\0') {
@@ -91,21 +91,20 @@ line_writer& line_writer::number(const char* first, char* end, char sign, int wi
     }
     // The common case, straight into the buffer.
     char* at = buffer_ + used_;
-    const std::size_t leading = blanks_before || zeros ? padding : 0;
-    for (std::size_t i = 0; blanks_before && i < leading; ++i) {
-        *at++ = ' ';
+    if (blanks_before) {
+        at = fill_run(at, ' ', padding);
     }
     if (sign != '\0') {
         *at++ = sign;
     }
-    for (std::size_t i = 0; zeros && i < leading; ++i) {
-        *at++ = '0';
+    if (zeros) {
+        at = fill_run(at, '0', padding);
     }
     for (std::size_t i = 0; i < digits; ++i) {
         *at++ = first[i];
     }
-    for (std::size_t i = 0; blanks_after && i < padding; ++i) {
-        *at++ = ' ';
+    if (blanks_after) {
+        at = fill_run(at, ' ', padding);
     }
     used_ = static_cast<std::size_t>(at - buffer_);
     return *this;

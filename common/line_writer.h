@@ -23,7 +23,7 @@ enum number_flags : unsigned {
 
 namespace line_writer_detail {
 
-// Runs of padding, copied whole and then partly written over.
+// Runs of padding and their eight-byte pieces.
 inline constexpr char blank_run[] = "                                ";
 inline constexpr char zero_run[] = "00000000000000000000000000000000";
 
@@ -117,9 +117,19 @@ class line_writer {
     // it, or left-aligned as "%-N.Ls".
     line_writer& right(const char* text, std::size_t length, std::size_t width);
     line_writer& left(const char* text, std::size_t length, std::size_t width);
-    // The first count bytes of a run of one repeated byte, such as blanks or commas, count at
-    // most the run's length: the whole run is copied at once, a length known when the code is
-    // compiled, and only count of its bytes are kept.
+    // count blanks.
+    line_writer& blanks(std::size_t count) {
+        if (capacity_ - used_ >= count + 8) {
+            fill_run(buffer_ + used_, ' ', count);
+            used_ += count;
+            return *this;
+        }
+        pad(' ', count);
+        return *this;
+    }
+    // The first count bytes of a run of one repeated byte, such as commas, count at most the
+    // run's length: the whole run is copied at once, a length known when the code is compiled,
+    // and only count of its bytes are kept.
     template <std::size_t size>
     line_writer& run_of(const char (&run)[size], std::size_t count) {
         constexpr std::size_t length = size - 1;
@@ -130,17 +140,9 @@ class line_writer {
         }
         return text(run, count);
     }
-    // count blanks.
-    line_writer& blanks(std::size_t count) {
-        if (count <= sizeof line_writer_detail::blank_run - 1) {
-            return run_of(line_writer_detail::blank_run, count);
-        }
-        pad(' ', count);
-        return *this;
-    }
     // "%-N.Ns" of a NUL-terminated text: at most width bytes of it, blanks up to the width.
     line_writer& left(const char* text, std::size_t width) {
-        if (!make_room(width)) {
+        if (!make_room(width + 8)) {
             const std::size_t length = std::strlen(text);
             return left(text, length < width ? length : width, width);
         }
@@ -148,9 +150,7 @@ class line_writer {
         for (; i < width && text[i] != '\0'; ++i) {
             buffer_[used_ + i] = text[i];
         }
-        for (; i < width; ++i) {
-            buffer_[used_ + i] = ' ';
-        }
+        fill_run(buffer_ + used_ + i, ' ', width - i);
         used_ += width;
         return *this;
     }
@@ -173,12 +173,7 @@ class line_writer {
         const int length = digits + (has_sign ? 1 : 0);
         char* at = buffer_ + used_;
         if (width > length) {
-            // Eight blanks at a time: the room checked above takes the last eight whole.
-            const auto fill = static_cast<std::size_t>(width - length);
-            for (std::size_t done = 0; done < fill; done += 8) {
-                std::memcpy(at + done, line_writer_detail::blank_run, 8);
-            }
-            at += fill;
+            at = fill_run(at, ' ', static_cast<std::size_t>(width - length));
         }
         if (has_sign) {
             *at++ = value < 0 ? '-' : ' ';
@@ -227,8 +222,9 @@ class line_writer {
     bool make_room_slowly(std::size_t count);
     line_writer& decimal_slowly(std::int64_t value, int width, unsigned flags);
     line_writer& hex_slowly(std::uint32_t value, int width, unsigned flags);
+    void append_slowly(const char* bytes, std::size_t count);
     // The padding and sign in front of a number of length characters (its sign included) in a
-    // right-aligned field of width, written a whole run at a time; gives where its digits go.
+    // right-aligned field of width; gives where its digits go.
     char* quick_padding(int length, int width, char sign, unsigned flags) {
         const std::size_t fill = width > length ? static_cast<std::size_t>(width - length) : 0;
         char* at = buffer_ + used_;
@@ -236,21 +232,26 @@ class line_writer {
             if (sign != '\0') {
                 *at++ = sign;
             }
-            if (fill != 0) {
-                std::memcpy(at, line_writer_detail::zero_run, widest_quick_number);
-            }
-            return at + fill;
+            return fill_run(at, '0', fill);
         }
-        if (fill != 0) {
-            std::memcpy(at, line_writer_detail::blank_run, widest_quick_number);
-            at += fill;
-        }
+        at = fill_run(at, ' ', fill);
         if (sign != '\0') {
             *at++ = sign;
         }
         return at;
     }
-    void append_slowly(const char* bytes, std::size_t count);
+    // The one way padding goes into the buffer: count bytes of fill (a blank or a zero) at at,
+    // copied eight at a time from a run of them. The buffer has room behind at for count
+    // rounded up to eight.
+    static char* fill_run(char* at, char fill, std::size_t count) {
+        const char* run =
+            fill == '0' ? line_writer_detail::zero_run : line_writer_detail::blank_run;
+        for (std::size_t done = 0; done < count; done += 8) {
+            std::memcpy(at + done, run, 8);
+        }
+        return at + count;
+    }
+    // Padding through the buffer as it empties, for any count.
     void pad(char fill, std::size_t count);
     // Puts out the digits from first to end with their sign (or '\0') and padding.
     line_writer& number(const char* first, char* end, char sign, int width, unsigned flags);
