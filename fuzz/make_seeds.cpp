@@ -66,38 +66,35 @@ int main(int argc, char** argv) {
                login + std::string(activity_record(act_logout, day).length(2)) +
                    std::string(activity_record(act_dir, day).length(41)));
 
-    write_seed(directory + "/washview/upsets", seu_record(day)
-                                                       .field("cluster", 0x12)
-                                                       .field("sector", 3)
-                                                       .field("byte_offset", 0xa5)
-                                                       .field("pattern", 4)
-                                                       .field("upset_type", 1)
-                                                       .field("file_number", 0x123)
-                                                       .field("function_code", 1) +
-                                                   seu_record(day)
-                                                       .field("cluster", 1)
-                                                       .field("sector", 2)
-                                                       .field("byte_offset", 0)
-                                                       .field("pattern", 0)
-                                                       .field("upset_type", 2)
-                                                       .field("file_number", 0)
-                                                       .field("function_code", 2) +
-                                                   seu_record(day)
-                                                       .field("cluster", 1)
-                                                       .field("sector", 2)
-                                                       .field("byte_offset", 0x1a5)
-                                                       .field("pattern", 0)
-                                                       .field("upset_type", 3)
-                                                       .field("file_number", 0xFFFFFFFE)
-                                                       .field("function_code", 5));
-    write_seed(directory + "/washview/cut", seu_record(day)
-                                                    .field("cluster", 0x12)
-                                                    .field("sector", 3)
-                                                    .field("byte_offset", 0xa5)
-                                                    .field("pattern", 4)
-                                                    .field("upset_type", 1)
-                                                    .field("file_number", 0xFFFFFFFF)
-                                                    .field("function_code", 1) +
-                                                "\x01\x02");
+    const std::string washed = seu_record(day)
+                                   .field("cluster", 0x12)
+                                   .field("sector", 3)
+                                   .field("byte_offset", 0xa5)
+                                   .field("pattern", 4)
+                                   .field("upset_type", 1)
+                                   .field("file_number", 0x123)
+                                   .field("function_code", 1);
+    const std::string severe = seu_record(day)
+                                   .field("cluster", 1)
+                                   .field("sector", 2)
+                                   .field("upset_type", 2)
+                                   .field("function_code", 2);
+    const std::string unknown = seu_record(day)
+                                    .field("cluster", 1)
+                                    .field("sector", 2)
+                                    .field("byte_offset", 0x1a5)
+                                    .field("upset_type", 3)
+                                    .field("file_number", 0xFFFFFFFE)
+                                    .field("function_code", 5);
+    write_seed(directory + "/washview/upsets", washed + severe + unknown);
+    const std::string in_fat = seu_record(day)
+                                   .field("cluster", 0x12)
+                                   .field("sector", 3)
+                                   .field("byte_offset", 0xa5)
+                                   .field("pattern", 4)
+                                   .field("upset_type", 1)
+                                   .field("file_number", 0xFFFFFFFF)
+                                   .field("function_code", 1);
+    write_seed(directory + "/washview/cut", in_fat + "\x01\x02");
     return 0;
 }
