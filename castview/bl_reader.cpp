@@ -80,6 +80,7 @@ record_result read_bl_record(bl_reader& reader, std::FILE* log, unsigned char (&
         return record_result::damaged;
     }
     const std::size_t body_length = reader.length_word - length_of_log_time;
+    reader.body_length = body_length;
     if (body_length == 0) {
         return record_result::empty_body;
     }
@@ -125,10 +126,9 @@ log_outcome read_error() {
     return outcome;
 }
 
-}  // namespace
-
-log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& report,
-                               line_writer& out) {
+// The record loop, up to where the log ended.
+log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report,
+                         line_writer& out) {
     // A body shorter than the buffer leaves the bytes of the record before it behind.
     unsigned char body[bl_body_size] = {};
     counter_values counters = {};
@@ -142,9 +142,14 @@ log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& rep
         outcome.reason = header_reason(reader);
         return outcome;
     }
+    const bool may_wait = log_may_wait(log);
     for (;;) {
+        if (may_wait && log_buffer_empty(log)) {
+            out.flush_through();
+        }
         switch (read_bl_record(reader, log, body, counters)) {
             case record_result::delivered:
+                ++reader.records_read;
                 // Once standard output has failed, the records stop but the totals go on.
                 if (!out.failed()) {
                     if (report.format == output_format::text) {
@@ -156,6 +161,7 @@ log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& rep
                 add_to_totals(reader, counters, report);
                 break;
             case record_result::empty_body:
+                ++reader.records_read;
                 break;
             case record_result::end_of_log:
                 return std::ferror(log) != 0 ? read_error() : log_outcome{};
@@ -167,4 +173,13 @@ log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& rep
                 return {log_end::damaged, reader.record_offset, reader.length_word, 0, nullptr};
         }
     }
+}
+
+}  // namespace
+
+log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& report,
+                               line_writer& out) {
+    log_outcome outcome = read_records(log, reader, report, out);
+    outcome.bytes_read = reader.log_offset;
+    return outcome;
 }

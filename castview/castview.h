@@ -68,7 +68,9 @@ struct bl_reader {
     bool length_word_kept = false;
     std::uint16_t kept_length_word = 0;
     std::uint16_t length_word = 0;   // of the record last read
+    std::size_t body_length = 0;     // bytes of its body, as its length word gives them
     log_time kept_log_time = 0;      // of the record last read in full to its log time
+    long records_read = 0;           // whole, with a body or without
     bool first_record_read = false;  // newer_format is decided by the first record
     bool newer_format = true;
     std::uint64_t log_offset = 0;     // bytes read from the log so far
@@ -114,6 +116,8 @@ log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& rep
 
 // What bytes_requested leaves when every way a requested byte can go is taken off.
 std::int32_t unaccounted_bytes(const counter_values& counters);
+// The same of a record whose body ends at body_length: the counters beyond it count 0.
+std::int32_t unaccounted_bytes(const counter_values& counters, std::size_t body_length);
 
 // The counter report's head (once) and row of a record.
 void print_counter_row(const bl_reader& reader, const counter_values& counters, bl_report& report,
@@ -124,11 +128,24 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
 // Names the columns of machine records.
 void name_bl_columns(record_output& columns);
 
-// The totals and the spreadsheet export. append_csv_row flushes the report first, and tells
-// whether the row went into the file (errno says why not).
+// The totals and the spreadsheet export.
 void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report);
-bool append_csv_row(const bl_reader& reader, const bl_report& report, const char* csv_name,
+
+// The spreadsheet file of a run, opened once for it (created when missing, appended to).
+struct spreadsheet_file {
+    int descriptor = -1;
+    long rows_written = 0;  // by this run
+};
+// false with errno when the file can't be opened.
+bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file);
+bool close_spreadsheet_file(spreadsheet_file& file);
+// Appends the log's totals row, behind the column head line when the file wants one; flushes
+// the report first, and tells whether the row went into the file (errno says why not).
+bool append_csv_row(const bl_reader& reader, const bl_report& report, spreadsheet_file& file,
                     line_writer& out);
+// For a run that exports: a write beyond the file size limit fails (EFBIG) rather than killing
+// the run inside a row (SIGXFSZ ignored).
+void prepare_export();
 // For a run that exports: a closed pipe on standard output must not cost the row, so it is
 // made a write error like any other instead of ending the run (SIGPIPE ignored).
 void export_through_closed_pipe();

@@ -104,7 +104,11 @@ counter_view view_of_option(const char* word) {
 
 bool view_of_name(const char* name, counter_view& view) {
     for (const view_layout& layout : view_layouts) {
-        if (std::strcmp(layout.name, name) == 0) {
+        std::size_t i = 0;
+        while (layout.name[i] != '\0' && layout.name[i] == ascii_lower(name[i])) {
+            ++i;
+        }
+        if (layout.name[i] == '\0' && name[i] == '\0') {
             view = layout.view;
             return true;
         }
@@ -113,11 +117,20 @@ bool view_of_name(const char* name, counter_view& view) {
 }
 
 std::int32_t unaccounted_bytes(const counter_values& counters) {
+    return unaccounted_bytes(counters, bl_body_size);
+}
+
+std::int32_t unaccounted_bytes(const counter_values& counters, std::size_t body_length) {
+    const auto counted = [&](bl_counter counter) {
+        return field_within(bl_body_layout[counter], body_length)
+                   ? static_cast<std::uint32_t>(counters[counter])
+                   : 0u;
+    };
     // 32-bit two's-complement arithmetic, as the counters themselves wrap.
-    auto remainder = static_cast<std::uint32_t>(counters[bytes_requested]);
+    std::uint32_t remainder = counted(bytes_requested);
     for (bl_counter spent : {bytes_overwritten, bytes_too_old, bytes_pfh_error, bytes_fopen_error,
                              bytes_ended, bytes_sent, bytes_eof}) {
-        remainder -= static_cast<std::uint32_t>(counters[spent]);
+        remainder -= counted(spent);
     }
     return static_cast<std::int32_t>(remainder);
 }
@@ -246,16 +259,19 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
                 columns.set_number(i, reader.length_word);
                 break;
             case bl_source::counter:
-                // The older format has no meaningful overwritten and too-old bytes.
-                if (!newer &&
-                    (column.counter == bytes_overwritten || column.counter == bytes_too_old)) {
+                // The older format has no meaningful overwritten and too-old bytes, and a
+                // counter beyond the record's body is none of this record's.
+                if ((!newer &&
+                     (column.counter == bytes_overwritten || column.counter == bytes_too_old)) ||
+                    !field_within(bl_body_layout[column.counter], reader.body_length)) {
                     columns.set_null(i);
                 } else {
                     columns.set_number(i, counters[column.counter]);
                 }
                 break;
             case bl_source::unaccounted_bytes:
-                newer ? columns.set_number(i, unaccounted_bytes(counters)) : columns.set_null(i);
+                newer ? columns.set_number(i, unaccounted_bytes(counters, reader.body_length))
+                      : columns.set_null(i);
                 break;
         }
     }

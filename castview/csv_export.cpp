@@ -69,28 +69,40 @@ bool lock_file(int fd) {
     return true;
 }
 
-// Appends the head (when the file is empty) and the row in one write, under the lock, so that
+// Appends the head (when the file wants one) and the row in one write, under the lock, so that
 // concurrent runs never tear a row or write a head twice; a write cut short (a full disk, a
-// quota) is cut back off, so that a row is whole in the file or not there at all.
-bool append_under_lock(const char* csv_name, const char* text, std::size_t head_length,
+// quota, a file size limit) is cut back off, so that a row is whole in the file or not there at
+// all. A file that ends inside a row (one torn by a crash or a kill of an earlier run) gets a
+// line end first, so that this row is whole and on a line of its own.
+bool append_under_lock(spreadsheet_file& file, const char* text, std::size_t head_length,
                        std::size_t length) {
-    const int fd = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    struct stat status;
+    if (!lock_file(file.descriptor) || fstat(file.descriptor, &status) != 0) {
         return false;
     }
-    struct stat status;
-    bool written = lock_file(fd) && fstat(fd, &status) == 0;
-    if (written) {
-        const std::size_t start = status.st_size == 0 ? 0 : head_length;
-        written = write_all(fd, text + start, length - start);
-        if (!written && S_ISREG(status.st_mode)) {
-            const int saved = errno;
-            if (ftruncate(fd, status.st_size) != 0) {
-                errno = saved;
-            }
+    const bool regular = S_ISREG(status.st_mode);
+    // The head goes into an empty regular file; into any other kind of file (a pipe, a
+    // terminal) once per run, as its size tells nothing.
+    const bool head_wanted = regular ? status.st_size == 0 : file.rows_written == 0;
+    std::size_t start = head_wanted ? 0 : head_length;
+    char last = '\n';
+    if (regular && status.st_size > 0 &&
+        pread(file.descriptor, &last, 1, status.st_size - 1) == 1 && last != '\n') {
+        // The byte before the head's place is free: the row's own text begins there.
+        write_all(file.descriptor, "\n", 1);
+    }
+    const bool written = write_all(file.descriptor, text + start, length - start);
+    if (!written && regular) {
+        const int saved = errno;
+        if (ftruncate(file.descriptor, status.st_size) != 0) {
+            errno = saved;
         }
     }
-    return close(fd) == 0 && written;
+    flock(file.descriptor, LOCK_UN);
+    if (written) {
+        ++file.rows_written;
+    }
+    return written;
 }
 
 }  // namespace
@@ -104,7 +116,23 @@ void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_r
     }
 }
 
-bool append_csv_row(const bl_reader& reader, const bl_report& report, const char* csv_name,
+bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file) {
+    // Read and write where the file allows it, so that a row torn by an earlier run is seen.
+    file.descriptor = open(csv_name, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (file.descriptor < 0 && errno == EACCES) {
+        file.descriptor = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
+    file.rows_written = 0;
+    return file.descriptor >= 0;
+}
+
+bool close_spreadsheet_file(spreadsheet_file& file) {
+    const bool closed = close(file.descriptor) == 0;
+    file.descriptor = -1;
+    return closed;
+}
+
+bool append_csv_row(const bl_reader& reader, const bl_report& report, spreadsheet_file& file,
                     line_writer& out) {
     // The report goes out first: the spreadsheet file may be the standard output itself.
     out.flush();
@@ -135,8 +163,12 @@ bool append_csv_row(const bl_reader& reader, const bl_report& report, const char
         short_total(totals, stations_heard), long_total(totals, bytes_eof),
         short_total(totals, long_cmds));
 
-    return append_under_lock(csv_name, text, head_length,
+    return append_under_lock(file, text, head_length,
                              head_length + static_cast<std::size_t>(row_length));
+}
+
+void prepare_export() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void export_through_closed_pipe() {

@@ -46,12 +46,14 @@ struct castview_options {
     const char* export_name = nullptr;
 };
 
-// One log of the run: its reader and report, started afresh for each.
+// One log of the run: its reader and report, started afresh for each; and the run's
+// spreadsheet file.
 struct castview_job {
     const castview_options* options;
     record_output* columns;
     bl_reader reader;
     bl_report report;
+    spreadsheet_file spreadsheet;
 };
 
 log_outcome report_log(void* program, std::FILE* log, const char* name, line_writer& out) {
@@ -62,22 +64,53 @@ log_outcome report_log(void* program, std::FILE* log, const char* name, line_wri
     job.report.format = job.options->common.format;
     job.report.columns = job.columns;
     job.report.file = name;
-    return read_broadcast_log(log, job.reader, job.report, out);
+    log_outcome outcome = read_broadcast_log(log, job.reader, job.report, out);
+    if (outcome.reason != nullptr && outcome.bytes_read == 0) {
+        // An empty log holds no record, and nothing more is wrong with it.
+        outcome = log_outcome{};
+    }
+    return outcome;
 }
 
-// The totals row of a log read to its end; a log not read to its end gives none.
-int export_log(void* program, const log_outcome& outcome, const char*, line_writer& out,
-               std::FILE* err) {
-    const castview_job& job = *static_cast<const castview_job*>(program);
+// The spreadsheet file, opened before the first log is read: one that can't be opened ends the
+// run before any work.
+int open_export(void* program, line_writer& out, std::FILE* err) {
+    castview_job& job = *static_cast<castview_job*>(program);
     const char* export_name = job.options->export_name;
-    if (export_name == nullptr || outcome.end == log_end::read_error) {
+    if (export_name == nullptr) {
         return status_whole;
     }
-    if (!append_csv_row(job.reader, job.report, export_name, out)) {
+    prepare_export();
+    if (!open_spreadsheet_file(export_name, job.spreadsheet)) {
         file_error(out, err, export_name, errno);
         return status_failure;
     }
     return status_whole;
+}
+
+// The totals row of a log with a record, read to its end: a row's date is that of a record.
+int export_log(void* program, const log_outcome& outcome, const char*, line_writer& out,
+               std::FILE* err) {
+    castview_job& job = *static_cast<castview_job*>(program);
+    const char* export_name = job.options->export_name;
+    if (export_name == nullptr || outcome.end == log_end::read_error ||
+        job.reader.records_read == 0) {
+        return status_whole;
+    }
+    if (!append_csv_row(job.reader, job.report, job.spreadsheet, out)) {
+        file_error(out, err, export_name, errno);
+        return status_failure;
+    }
+    return status_whole;
+}
+
+int close_export(void* program, line_writer& out, std::FILE* err) {
+    castview_job& job = *static_cast<castview_job*>(program);
+    if (job.spreadsheet.descriptor < 0 || close_spreadsheet_file(job.spreadsheet)) {
+        return status_whole;
+    }
+    file_error(out, err, job.options->export_name, errno);
+    return status_failure;
 }
 
 }  // namespace
@@ -91,22 +124,29 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
         if (id == option_view) {
+            if (!value_given(optarg, "--view", out, err)) {
+                return status_failure;
+            }
             if (!view_of_name(optarg, options.view)) {
                 return usage_error(out, err, "unknown view '%s'", optarg);
             }
         } else if (id == option_export) {
+            if (!value_given(optarg, "--export", out, err)) {
+                return status_failure;
+            }
             options.export_name = optarg;
         } else if (!take_common_option(id, options.common)) {
-            return option_error(out, err, id, argv);
+            return option_error(out, err, id, argc, argv, long_options);
         }
     }
     record_output columns;
     name_bl_columns(columns);
-    castview_job job{&options, &columns, {}, {}};
+    castview_job job{&options, &columns, {}, {}, {}};
     // With an export, a closed pipe on standard output must not cost a row: it is a write error
     // like any other, and the logs are read on for their rows.
     const bool exporting = options.export_name != nullptr;
-    return report_option_files(options.common, help_text, columns,
-                               {report_log, export_log, &job, true, exporting}, argc, argv, out,
-                               err);
+    return report_option_files(
+        options.common, help_text, columns,
+        {report_log, open_export, export_log, close_export, &job, true, exporting}, argc, argv,
+        out, err);
 }

@@ -37,6 +37,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     const bool exporting = argc == 4;
     if (exporting) {
+        prepare_export();
         export_through_closed_pipe();
     }
     bl_report report;
@@ -63,7 +64,13 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (exporting) {
         // The status is that of the last close: the spreadsheet file's, once its row is in.
         status = 0;
-        if (!append_csv_row(reader, report, argv[3], out)) {
+        spreadsheet_file file;
+        bool appended =
+            open_spreadsheet_file(argv[3], file) && append_csv_row(reader, report, file, out);
+        if (file.descriptor >= 0) {
+            appended = close_spreadsheet_file(file) && appended;
+        }
+        if (!appended) {
             diagnose(out, err, "castview - Error: cannot write %s\n", argv[3]);
             status = castview_failure;
         }

@@ -2,9 +2,11 @@
 // The option command line's scan, its answers without logs and its file loop.
 #include "command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "diagnostics.h"
 #include "version.h"
@@ -13,8 +15,28 @@ static char standard_input_name[] = "-";
 static char* standard_input_only[] = {standard_input_name};
 
 bool option_command_line(int argc, char** argv) {
-    return argc >= 2 && (std::strcmp(argv[1], "-") == 0 || std::strncmp(argv[1], "--", 2) == 0);
+    if (argc >= 2 && std::strcmp(argv[1], "-") == 0) {
+        return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
+
+// The format options, in the order their names are given in a message.
+struct format_option {
+    int id;
+    output_format format;
+    const char* name;
+};
+constexpr format_option format_options[] = {
+    {option_json, output_format::json, "--json"},
+    {option_csv, output_format::csv, "--csv"},
+    {option_text, output_format::text, "--text"},
+};
 
 void start_option_scan() {
     // 0 makes glibc start afresh, so that runs in one process each scan their own words.
@@ -23,18 +45,14 @@ void start_option_scan() {
 }
 
 bool take_common_option(int id, common_options& options) {
-    switch (id) {
-        case option_json:
-        case option_csv: {
-            const output_format format =
-                id == option_json ? output_format::json : output_format::csv;
-            options.json_and_csv = options.json_and_csv || (options.format != output_format::text &&
-                                                            options.format != format);
-            options.format = format;
+    for (std::size_t i = 0; i < std::size(format_options); ++i) {
+        if (format_options[i].id == id) {
+            options.format = format_options[i].format;
+            options.formats_given |= 1u << i;
             return true;
         }
-        case option_text:
-            return true;
+    }
+    switch (id) {
         case option_help:
             options.help = true;
             return true;
@@ -46,25 +64,88 @@ bool take_common_option(int id, common_options& options) {
     }
 }
 
-int option_error(line_writer& out, std::FILE* err, int result, char** argv) {
+// The long options that a word "--NAME" or "--NAME=VALUE" abbreviates, when there are several
+// and none is NAME itself: "'--csv' '--call'" in possibilities.
+bool ambiguous(const char* word, const option* long_options, char (&possibilities)[256]) {
+    const char* name = word + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    std::size_t matches = 0;
+    std::size_t used = 0;
+    possibilities[0] = '\0';
+    for (const option* entry = long_options; entry->name != nullptr; ++entry) {
+        if (std::strncmp(entry->name, name, length) != 0) {
+            continue;
+        }
+        if (std::strlen(entry->name) == length) {
+            return false;
+        }
+        const int written = std::snprintf(possibilities + used, sizeof possibilities - used,
+                                          "%s'--%s'", matches == 0 ? "" : " ", entry->name);
+        used = std::min(sizeof possibilities - 1, used + static_cast<std::size_t>(written));
+        ++matches;
+    }
+    return matches > 1;
+}
+
+int option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
+                 const option* long_options) {
+    if (result == ':') {
+        return usage_error(out, err, "option '%s' needs a value", argv[optind - 1]);
+    }
+    if (optopt != 0) {
+        // A letter of a word that begins with one "-": the word is named, not the one before.
+        // The scan stops at the first such letter, the first of its word: while the word has
+        // letters left, optind is still at it.
+        const bool within_word = optind < argc && argv[optind][0] == '-' &&
+                                 argv[optind][1] == static_cast<char>(optopt);
+        return usage_error(out, err, "unrecognized option '%s'",
+                           within_word ? argv[optind] : argv[optind - 1]);
+    }
     const char* word = argv[optind - 1];
-    return usage_error(
-        out, err, result == ':' ? "option '%s' needs a value" : "unrecognized option '%s'", word);
+    if (char possibilities[256]; ambiguous(word, long_options, possibilities)) {
+        const std::size_t name_length = std::strcspn(word, "=");
+        diagnose(out, err, "%s: option '%.*s' is ambiguous; possibilities: %s\n", program_name(),
+                 static_cast<int>(name_length), word, possibilities);
+        diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
+        return status_failure;
+    }
+    return usage_error(out, err, "unrecognized option '%s'", word);
+}
+
+bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err) {
+    if (value[0] != '\0') {
+        return true;
+    }
+    usage_error(out, err, "option '%s' needs a value that is not empty", option_name);
+    return false;
 }
 
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
                            const char* help_text, int& status) {
     status = status_whole;
-    if (options.json_and_csv) {
-        status = usage_error(out, err, "%s can't be given together", "--json and --csv");
+    if ((options.formats_given & (options.formats_given - 1)) != 0) {
+        const char* first = nullptr;
+        const char* second = nullptr;
+        for (std::size_t i = 0; i < std::size(format_options); ++i) {
+            if ((options.formats_given & (1u << i)) != 0) {
+                (first == nullptr ? first : second) = format_options[i].name;
+            }
+        }
+        diagnose(out, err, "%s: %s and %s can't be given together\n", program_name(), first,
+                 second);
+        diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
+        status = status_failure;
         return true;
     }
     if (options.help) {
         out.text(help_text);
+        out.text("\nFull documentation: man ").text(program_name()).text("\n");
         return true;
     }
     if (options.version) {
-        out.text(program_name()).text(" " PACSAT_LOGTOOLS_VERSION "\n");
+        out.text(program_name()).text(" (pacsat-logtools) " PACSAT_LOGTOOLS_VERSION "\n");
+        out.text("Copyright (C) 2026 The pacsat-logtools developers.\n");
+        out.text("License MIT: see the LICENSE file or the package's copyright file.\n");
         return true;
     }
     return false;
@@ -111,19 +192,23 @@ static int tell_end(const log_outcome& outcome, const char* name, line_writer& o
 int report_files(const file_list& files, output_format format, const log_job& job, line_writer& out,
                  std::FILE* err) {
     int status = status_whole;
+    int banners_shown = 0;
     for (int i = 0; i < files.count; ++i) {
         if (out.failed() && !job.reads_on_after_write_error) {
             break;
         }
         const char* name = files.name(i);
-        if (format == output_format::text && files.count > 1) {
-            out.text("==> ").text(name).text(" <==\n\n");
-        }
         std::FILE* log = open_log(name, files.is_stdin(i));
         if (log == nullptr) {
             file_error(out, err, name, errno);
             status = status_failure;
             continue;
+        }
+        // As head(1) does: a blank line before each banner but the first.
+        if (format == output_format::text && files.count > 1) {
+            out.text(banners_shown++ == 0 ? "==> " : "\n==> ");
+            write_shown_name(out, name);
+            out.text(" <==\n");
         }
         const log_outcome outcome = job.read(job.program, log, name, out);
         int file_status = tell_end(outcome, name, out, err);
@@ -146,13 +231,22 @@ int report_option_files(const common_options& options, const char* help_text,
     if (int status; answered_without_logs(options, out, err, help_text, status)) {
         return status;
     }
+    if (job.before_logs != nullptr) {
+        if (int status = job.before_logs(job.program, out, err); status != status_whole) {
+            return status;
+        }
+    }
     if (job.closed_pipe_is_write_error) {
         std::signal(SIGPIPE, SIG_IGN);
     }
     if (options.format == output_format::csv) {
         columns.write_csv_head(out);
     }
-    return report_files(files_after_options(argc, argv), options.format, job, out, err);
+    int status = report_files(files_after_options(argc, argv), options.format, job, out, err);
+    if (job.after_logs != nullptr) {
+        status = std::max(status, job.after_logs(job.program, out, err));
+    }
+    return status;
 }
 
 int run_program(const char* name, command_line_run positional, command_line_run options, int argc,
@@ -161,7 +255,7 @@ int run_program(const char* name, command_line_run positional, command_line_run 
     set_program_name(name);
     line_writer out(stream, report_buffer, sizeof report_buffer);
     if (option_command_line(argc, argv)) {
-        return run_status(out, err, options(argc, argv, out, err), status_failure);
+        return run_status(out, err, options(argc, argv, out, err), status_failure, true);
     }
     return positional(argc, argv, out, err);
 }

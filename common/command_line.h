@@ -15,8 +15,8 @@
 #include "log_input.h"
 #include "record_output.h"
 
-// True when a run's words call for the option command line: the first word is "-" or begins
-// with "--". Any other first word keeps the positional command line.
+// True when a run's words call for the option command line: any word begins with "--", or the
+// first word is "-". A positional run has no word that begins with "--".
 bool option_command_line(int argc, char** argv);
 
 // Exit statuses of the option command line; the highest of a run wins.
@@ -46,7 +46,7 @@ enum common_option : int {
 
 struct common_options {
     output_format format = output_format::text;
-    bool json_and_csv = false;  // both asked for: a usage error
+    unsigned formats_given = 0;  // a bit for each format option: two of them are a usage error
     bool help = false;
     bool version = false;
 };
@@ -57,11 +57,18 @@ void start_option_scan();
 // Takes a common option's id into options; false for an id that is not one of them.
 bool take_common_option(int id, common_options& options);
 
-// Reports a usage error getopt_long met (an unknown option or a missing value): status 2.
-int option_error(line_writer& out, std::FILE* err, int result, char** argv);
+// Reports a usage error getopt_long met with the long options of the scan: an unknown option
+// (named by its whole word), an abbreviation that fits several options, a missing value.
+// Gives status 2.
+int option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
+                 const option* long_options);
 
-// After the scan: a usage error when --json and --csv are both given, or the answer to --help
-// (help_text) and --version. True when that ends the run, with its status in status.
+// The value of an option, which may not be empty: false after the usage error (status 2).
+bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err);
+
+// After the scan: a usage error when two formats are given, or the answer to --help
+// (help_text, to which the place of the manual is added) and --version. True when that ends the
+// run, with its status in status.
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
                            const char* help_text, int& status);
 
@@ -79,9 +86,15 @@ struct log_job {
     // Reads one opened log, handing its records to the printer of the run's format; gives how
     // the log ended.
     log_outcome (*read)(void* program, std::FILE* log, const char* name, line_writer& out);
+    // Before the first log, once the run is to read logs (castview opens its spreadsheet file):
+    // a status of 2 ends the run there; or nullptr.
+    int (*before_logs)(void* program, line_writer& out, std::FILE* err);
     // After the log and its message (castview's export): the status it adds, or nullptr.
     int (*after_log)(void* program, const log_outcome& outcome, const char* name, line_writer& out,
                      std::FILE* err);
+    // After the last log (castview closes its spreadsheet file): the status it adds, or
+    // nullptr.
+    int (*after_logs)(void* program, line_writer& out, std::FILE* err);
     void* program;
     // Whether the loop goes on to the next log once standard output has failed (castview's
     // export still wants each log's totals).

@@ -2,6 +2,7 @@
 // Messages to standard error and the end-of-run check of standard output.
 #include "diagnostics.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -26,8 +27,47 @@ void diagnose(line_writer& out, std::FILE* err, const char* format, ...) {
     va_end(arguments);
 }
 
+void write_shown_name(line_writer& out, const char* name) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    for (const char* at = name; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        switch (byte) {
+            case '\n':
+                out.text("\\n");
+                break;
+            case '\r':
+                out.text("\\r");
+                break;
+            case '\t':
+                out.text("\\t");
+                break;
+            case 0x1B:
+                out.text("\\033");
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out.text("\\x").character(hex_digits[byte >> 4]).character(hex_digits[byte & 0xF]);
+                } else {
+                    out.character(static_cast<char>(byte));
+                }
+                break;
+        }
+    }
+}
+
+// "PROGRAM: FILE: " on err, the name shown safely, after the report so far.
+static void begin_file_message(line_writer& out, std::FILE* err, const char* file) {
+    diagnose(out, err, "%s: ", current_program);
+    char buffer[256];
+    line_writer message(err, buffer, sizeof buffer);
+    write_shown_name(message, file);
+    message.text(": ");
+    message.flush();
+}
+
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason) {
-    diagnose(out, err, "%s: %s: %s\n", current_program, file, reason);
+    begin_file_message(out, err, file);
+    std::fprintf(err, "%s\n", reason);
 }
 
 void file_error(line_writer& out, std::FILE* err, const char* file, int error) {
@@ -36,13 +76,14 @@ void file_error(line_writer& out, std::FILE* err, const char* file, int error) {
 
 void damaged_record(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset,
                     unsigned length) {
-    diagnose(out, err, "%s: %s: damaged record at byte %llu (length %u)\n", current_program, file,
-             static_cast<unsigned long long>(offset), length);
+    begin_file_message(out, err, file);
+    std::fprintf(err, "damaged record at byte %llu (length %u)\n",
+                 static_cast<unsigned long long>(offset), length);
 }
 
 void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset) {
-    diagnose(out, err, "%s: %s: record cut short at byte %llu\n", current_program, file,
-             static_cast<unsigned long long>(offset));
+    begin_file_message(out, err, file);
+    std::fprintf(err, "record cut short at byte %llu\n", static_cast<unsigned long long>(offset));
 }
 
 int usage_error(line_writer& out, std::FILE* err, const char* problem, const char* word) {
@@ -52,18 +93,32 @@ int usage_error(line_writer& out, std::FILE* err, const char* problem, const cha
     return 2;
 }
 
-int run_status(line_writer& out, std::FILE* err, int status, int write_error_status) {
+int run_status(line_writer& out, std::FILE* err, int status, int write_error_status,
+               bool with_reason) {
     out.flush();
     std::FILE* stream = out.stream();
     bool failed = out.failed();
+    int error = out.error();
     if (stream != nullptr) {
-        failed = std::fflush(stream) != 0 || std::ferror(stream) != 0 || failed;
-        failed = std::fclose(stream) != 0 || failed;
+        if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
+            error = error != 0 ? error : errno;
+            failed = true;
+        }
+        if (std::fclose(stream) != 0) {
+            error = error != 0 ? error : errno;
+            failed = true;
+        }
     }
-    if (failed) {
-        // The report's stream is closed: the message goes to err alone.
+    if (!failed) {
+        return status;
+    }
+    // The report's stream is closed: the message goes to err alone.
+    if (with_reason && error != 0) {
+        std::fprintf(err, "%s: write error: %s\n", current_program, std::strerror(error));
+    } else if (with_reason) {
+        std::fprintf(err, "%s: write error\n", current_program);
+    } else {
         std::fprintf(err, "%s: write error on standard output\n", current_program);
-        return write_error_status;
     }
-    return status;
+    return write_error_status;
 }

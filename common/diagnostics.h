@@ -17,7 +17,12 @@ const char* program_name();
 void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// "PROGRAM: FILE: reason".
+// A file's name as messages and banners show it: a line end, a carriage return, a tab, an
+// escape and every other control byte are written as \n, \r, \t, \033 and \xHH, so that no
+// name can split a message or drive the terminal; every other byte as it is.
+void write_shown_name(line_writer& out, const char* name);
+
+// "PROGRAM: FILE: reason", the file's name shown as write_shown_name shows it.
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason);
 // The same with the system's reason for an errno value.
 void file_error(line_writer& out, std::FILE* err, const char* file, int error);
@@ -33,6 +38,8 @@ int usage_error(line_writer& out, std::FILE* err, const char* problem, const cha
 
 // The exit status of a run that ends with status: the report is flushed and its stream closed
 // (flushed, checked with ferror, fclose), as a careful program ends its standard output. When
-// any of the report could not be written: "PROGRAM: write error on standard output" on err and
-// write_error_status instead.
-int run_status(line_writer& out, std::FILE* err, int status, int write_error_status);
+// any of the report could not be written: write_error_status instead, with "PROGRAM: write
+// error: REASON" on err (with_reason) or the positional command lines' "PROGRAM: write error on
+// standard output".
+int run_status(line_writer& out, std::FILE* err, int status, int write_error_status,
+               bool with_reason = false);

@@ -153,11 +153,13 @@ bool line_writer::flush() {
     if (used_ > 0) {
         if (!failed_ && std::fwrite(buffer_, 1, used_, stream_) != used_) {
             failed_ = true;
+            error_ = errno;
         }
         used_ = 0;
     }
-    if (std::ferror(stream_) != 0) {
+    if (std::ferror(stream_) != 0 && !failed_) {
         failed_ = true;
+        error_ = errno;
     }
     return !failed_;
 }

@@ -3,6 +3,7 @@
 // rules, and written to its stream in large writes.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -209,6 +210,17 @@ class line_writer {
     // Writes what the buffer holds to the stream. False once any write to it has failed.
     bool flush();
     bool failed() const { return failed_; }
+    // The errno of the first write that failed, 0 while none has.
+    int error() const { return error_; }
+    // Writes what the buffer holds and what the stream holds of it, so that a reader of the
+    // stream has all of it now.
+    void flush_through() {
+        flush();
+        if (stream_ != nullptr && std::fflush(stream_) != 0 && !failed_) {
+            failed_ = true;
+            error_ = errno;
+        }
+    }
 
     std::FILE* stream() const { return stream_; }
     const char* data() const { return buffer_; }
@@ -267,5 +279,6 @@ class line_writer {
     std::size_t capacity_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    int error_ = 0;
     bool line_at_a_time_ = false;
 };

@@ -29,6 +29,12 @@ std::FILE* open_log(const char* path, bool from_stdin) {
     return log;
 }
 
+bool log_may_wait(std::FILE* log) {
+    struct stat status;
+    const int descriptor = fileno(log);
+    return descriptor >= 0 && fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 int close_log(std::FILE* log) {
     if (log == stdin) {
         // Standard input may be named again later in the run; it stays open, and a read

@@ -15,6 +15,21 @@ constexpr std::size_t stream_buffer_size = 64 * 1024;
 // input, which is never closed.
 std::FILE* open_log(const char* path, bool from_stdin = false);
 
+// Whether a read of the log may wait for its source, which is no regular file (a pipe, a
+// terminal, a socket): its reader writes out what its report holds before such a read, so
+// that records flow as they come.
+bool log_may_wait(std::FILE* log);
+
+// Whether the next read of the log goes to its source: nothing is left in its stdio buffer.
+inline bool log_buffer_empty(std::FILE* log) {
+#if defined(__GLIBC__)
+    return log->_IO_read_ptr >= log->_IO_read_end;
+#else
+    (void)log;
+    return true;
+#endif
+}
+
 // Closes a log that open_log opened: 0, or EOF when the close fails.
 int close_log(std::FILE* log);
 
@@ -58,6 +73,7 @@ struct log_outcome {
     // For an end that is none of the above, as a log's version header that can't be read: the
     // program's own words for it, the log then counting as damaged.
     const char* reason = nullptr;
+    std::uint64_t bytes_read = 0;  // of the whole log, up to where it ended
 };
 
 // The outcome of a log whose read of the record at record_offset did not come whole.

@@ -13,6 +13,7 @@ enum class field_kind : std::uint8_t {
     number,  // an integer of 1, 2 or 4 bytes
     time,    // a 4-byte log time, also shown as a UTC instant
     text,    // bytes of text up to the first NUL or the field's end
+    flag,    // an integer that is a yes (not 0) or a no (0)
 };
 
 struct record_field {
@@ -41,8 +42,17 @@ constexpr record_field time_field(const char* name, std::uint8_t offset,
     return {name, offset, 4, false, field_kind::time, text_name};
 }
 
+constexpr record_field flag_field(const char* name, std::uint8_t offset, std::uint8_t width) {
+    return {name, offset, width, false, field_kind::flag, nullptr};
+}
+
 constexpr record_field text_field(const char* name, std::uint8_t offset, std::uint8_t width) {
     return {name, offset, width, false, field_kind::text, nullptr};
+}
+
+// Whether a field lies within the first length bytes of a record.
+constexpr bool field_within(const record_field& field, std::size_t length) {
+    return field.offset + field.width <= length;
 }
 
 // A number field's value, with its width and signedness.

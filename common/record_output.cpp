@@ -130,59 +130,168 @@ void record_output::end() {
 
 namespace {
 
-// The bytes that a JSON string can't hold as they are: control bytes, the quote, the backslash
-// and every byte from 0x80 up (a log's text is bytes, not UTF-8).
-struct json_escapes {
-    bool needed[256];
-    constexpr json_escapes() : needed() {
+// What each byte is to the text writers: plain ASCII that any field holds as it is, a control
+// character, a byte that JSON escapes, one that makes a CSV field quoted, or the start of a
+// multi-byte UTF-8 sequence.
+enum byte_class : std::uint8_t {
+    plain = 0,
+    control = 1,       // C0 controls and DEL
+    json_special = 2,  // the quote and the backslash
+    csv_special = 4,   // the comma and the quote
+    not_ascii = 8,     // from 0x80 up
+};
+
+struct byte_classes {
+    std::uint8_t of[256];
+    constexpr byte_classes() : of() {
         for (int byte = 0; byte < 256; ++byte) {
-            needed[byte] = byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\';
+            std::uint8_t kind = plain;
+            if (byte < 0x20 || byte == 0x7F) {
+                kind |= control;
+            }
+            if (byte == '"' || byte == '\\') {
+                kind |= json_special;
+            }
+            if (byte == '"' || byte == ',') {
+                kind |= csv_special;
+            }
+            if (byte >= 0x80) {
+                kind |= not_ascii;
+            }
+            of[byte] = kind;
         }
     }
 };
-constexpr json_escapes json_escape;
+constexpr byte_classes byte_class_of;
+
+constexpr char replacement_character[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the valid UTF-8 sequence at text (its first byte from 0x80 up), or 0 when the
+// byte starts none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t utf8_sequence(const unsigned char* text, std::size_t left) {
+    const unsigned first = text[0];
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        low = first == 0xE0 ? 0xA0 : 0x80;
+        high = first == 0xED ? 0x9F : 0xBF;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        low = first == 0xF0 ? 0x90 : 0x80;
+        high = first == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (left < length || text[1] < low || text[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (text[i] < 0x80 || text[i] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// A C1 control character, U+0080 to U+009F, whose UTF-8 sequence is C2 80 to C2 9F.
+bool c1_control(const unsigned char* text, std::size_t length) {
+    return length == 2 && text[0] == 0xC2 && text[1] <= 0x9F;
+}
+
+void write_escaped_code(line_writer& out, unsigned code) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    out.text("\\u00").character(hex_digits[code >> 4]).character(hex_digits[code & 0xF]);
+}
 
 }  // namespace
 
 void write_json_string(line_writer& out, const char* text, std::size_t length) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     out.character('"');
     std::size_t plain_from = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!json_escape.needed[byte]) {
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char byte = bytes[i];
+        const std::uint8_t kind = byte_class_of.of[byte];
+        if ((kind & (control | json_special | not_ascii)) == 0) {
+            ++i;
             continue;
         }
+        std::size_t sequence = 1;
+        if ((kind & not_ascii) != 0) {
+            sequence = utf8_sequence(bytes + i, length - i);
+            if (sequence != 0 && !c1_control(bytes + i, sequence)) {
+                i += sequence;  // valid UTF-8 passes as it is
+                continue;
+            }
+        }
         out.text(text + plain_from, i - plain_from);
-        plain_from = i + 1;
         if (byte == '"' || byte == '\\') {
             out.character('\\').character(static_cast<char>(byte));
         } else if (byte == '\n') {
             out.text("\\n");
+        } else if ((kind & control) != 0) {
+            write_escaped_code(out, byte);
+        } else if (sequence != 0) {
+            write_escaped_code(out, bytes[i + 1]);  // a C1 control: C2 80 is U+0080
         } else {
-            // Each byte stands for the code point of its value.
-            out.text("\\u00").character(hex_digits[byte >> 4]).character(hex_digits[byte & 0xF]);
+            out.text(replacement_character, 3);
+            sequence = 1;
         }
+        i += sequence;
+        plain_from = i;
     }
     out.text(text + plain_from, length - plain_from);
     out.character('"');
 }
 
 void write_csv_field(line_writer& out, const char* text, std::size_t length) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < length && !quoted; ++i) {
-        quoted = text[i] == ',' || text[i] == '"' || text[i] == '\n' || text[i] == '\r';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::uint8_t kinds = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        kinds |= byte_class_of.of[bytes[i]];
     }
-    if (!quoted) {
+    if (kinds == plain) {
         out.text(text, length);
         return;
     }
-    out.character('"');
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '"') {
-            out.character('"');
+    // A field with a comma, a quote or a control character (a line end among them) is quoted;
+    // one with bytes from 0x80 up is checked as UTF-8.
+    bool quoted = (kinds & (control | csv_special)) != 0;
+    if (!quoted && (kinds & not_ascii) != 0) {
+        for (std::size_t i = 0; i < length && !quoted;) {
+            const std::size_t sequence =
+                bytes[i] >= 0x80 ? utf8_sequence(bytes + i, length - i) : 1;
+            quoted = sequence != 0 && c1_control(bytes + i, sequence);
+            i += sequence == 0 ? 1 : sequence;
         }
-        out.character(text[i]);
     }
-    out.character('"');
+    if (quoted) {
+        out.character('"');
+    }
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            if (byte == '"') {
+                out.character('"');
+            }
+            out.character(static_cast<char>(byte));
+            ++i;
+            continue;
+        }
+        const std::size_t sequence = utf8_sequence(bytes + i, length - i);
+        if (sequence == 0) {
+            out.text(replacement_character, 3);
+            ++i;
+        } else {
+            out.text(text + i, sequence);
+            i += sequence;
+        }
+    }
+    if (quoted) {
+        out.character('"');
+    }
 }

@@ -16,10 +16,11 @@
 
 enum class output_format { text, json, csv };
 
-// A text as a JSON string, quotes included: control bytes and bytes from 0x80 up as \u00XX.
+// A text as a JSON string, quotes included, always valid UTF-8: a valid UTF-8 sequence passes
+// as it is, a byte that is part of none becomes U+FFFD, and control characters are \u00XX.
 void write_json_string(line_writer& out, const char* text, std::size_t length);
-// A text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
-// line end.
+// A text as a CSV field, valid UTF-8 as in JSON: quoted, with its quotes doubled, when it holds
+// a comma, a quote, a line end or another control character.
 void write_csv_field(line_writer& out, const char* text, std::size_t length);
 
 class record_output {

@@ -24,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report.file = "fuzz.log";
             decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
                 read_broadcast_log(log, reader, report, out);
-                append_csv_row(reader, report, "/dev/null", out);
+                spreadsheet_file file;
+                if (open_spreadsheet_file("/dev/null", file)) {
+                    append_csv_row(reader, report, file, out);
+                    close_spreadsheet_file(file);
+                }
             });
         }
     }

@@ -76,21 +76,21 @@ constexpr record_field logout_reason = coded_field("reason", 9, 2, "reason_text"
 constexpr record_field logout_download_left = number_field("download_left", 13, 4);
 constexpr record_field logout_upload_left = number_field("upload_left", 17, 4);
 constexpr record_field blowoff_reason = coded_field("reason", 9, 2, "reason_text");
-constexpr record_field bcst_file_no = number_field("file_no", 16, 4);
+constexpr record_field bcst_file_no = number_field("file_number", 16, 4);
 constexpr record_field bcst_duration = number_field("duration", 20, 4);
-constexpr record_field bcst_error = coded_field("ftl0_error", 24, 4, "error_text");
+constexpr record_field bcst_error = coded_field("ftl0_error", 24, 4, "ftl0_error_text");
 constexpr record_field bcst_length = number_field("broadcast_length", 28, 4, true);
 constexpr record_field free_blocks = number_field("free_blocks", 9, 4, true);
 constexpr record_field free_dirs = number_field("dirs", 13, 4, true);
-constexpr record_field delete_file_no = number_field("file_no", 16, 4);
-constexpr record_field transfer_file_no = number_field("file_no", 9, 4);
+constexpr record_field delete_file_no = number_field("file_number", 16, 4);
+constexpr record_field transfer_file_no = number_field("file_number", 9, 4);
 constexpr record_field transfer_offset = number_field("file_offset", 13, 4);
-constexpr record_field transfer_error = coded_field("ftl0_error", 17, 4, "error_text");
-constexpr record_field download_selected = number_field("selected", 21, 4);
+constexpr record_field transfer_error = coded_field("ftl0_error", 17, 4, "ftl0_error_text");
+constexpr record_field download_selected = flag_field("selected", 21, 4);
 constexpr record_field upload_length = number_field("upload_length", 21, 4);
-constexpr record_field dir_file_no = number_field("file_no", 9, 4);
-constexpr record_field dir_error = coded_field("ftl0_error", 13, 4, "error_text");
-constexpr record_field adel_file_no = number_field("file_no", 9, 4);
+constexpr record_field dir_file_no = number_field("file_number", 9, 4);
+constexpr record_field dir_error = coded_field("ftl0_error", 13, 4, "ftl0_error_text");
+constexpr record_field adel_file_no = number_field("file_number", 9, 4);
 constexpr record_field adel_expiry = time_field("expiry", 21, "expiry_iso");
 constexpr record_field dl_done_bytes = number_field("byte_count", 9, 4, true);
 constexpr record_field dl_done_ack = coded_field("ack", 13, 1, "ack_text");
@@ -205,6 +205,23 @@ const char* acknowledgement_text(const unsigned char* record, const record_field
 }
 const char* nak_text(const unsigned char* record, const record_field& nak) {
     return bits_of(record, nak) != 0 ? "Nak'd" : "";
+}
+
+// The words of the coded payload fields for machine records: without the report's "e:" prefix
+// or aligning blanks, and nullptr for a code without words.
+const char* disconnect_words(const unsigned char* record, const record_field& reason) {
+    return text_of(disconnect_reasons, bits_of(record, reason) & 0xFFFF, nullptr);
+}
+const char* blowoff_words(const unsigned char* record, const record_field& reason) {
+    return text_of(blowoff_reasons, bits_of(record, reason) & 0xFFFF, nullptr);
+}
+const char* ftl0_error_words(const unsigned char* record, const record_field& ftl0_error) {
+    const std::uint32_t code = bits_of(record, ftl0_error);
+    const char* words = code == 0 ? nullptr : text_of(ftl0_errors, code & 0xFFFF, nullptr);
+    return words != nullptr && words[0] == 'e' && words[1] == ':' ? words + 2 : words;
+}
+const char* nak_words(const unsigned char* record, const record_field& nak) {
+    return bits_of(record, nak) != 0 ? "Nak'd" : nullptr;
 }
 
 // "%03u/%02u:%02u:%02u" of the age of a selection, "start" or "future?".
@@ -384,6 +401,15 @@ void dir_done_detail(const unsigned char* record, line_writer& out) {
     out.text("        ").decimal(value_of(record, dir_done_bytes)).text(" bytes");  // "%ld bytes"
 }
 
+bool since_the_start(const unsigned char* record) {
+    return bits_of(record, sel_done_since) == since_start;
+}
+
+// The seconds from the time a selection covers to the event, negative for one in the future.
+std::int32_t selection_age_seconds(const unsigned char* record) {
+    return static_cast<std::int32_t>(bits_of(record, event_time) - bits_of(record, sel_done_since));
+}
+
 void write_selection_age(const unsigned char* record, line_writer& out) {
     write_age(bits_of(record, event_time), bits_of(record, sel_done_since), out);
 }
@@ -415,8 +441,9 @@ struct event_type {
     void (*detail)(const unsigned char*, line_writer&);
     const record_field* fields;
     std::size_t field_total;
-    // The words of the type's coded field, or nullptr when it has none.
-    const char* (*coded_text)(const unsigned char*, const record_field&);
+    // The words of the type's coded field for machine records (nullptr for a code without
+    // words), or nullptr when it has none.
+    const char* (*coded_words)(const unsigned char*, const record_field&);
     derived_column derived;
 };
 
@@ -433,29 +460,29 @@ constexpr event_type event_types[] = {
     {"LOGIN", event_kind::station, prefix_kind::login, login_detail, nullptr, 0, nullptr,
      derived_column::none},
     {"LOGOUT", event_kind::session, prefix_kind::session, logout_detail, FIELDS(logout_fields),
-     disconnect_text, derived_column::none},
+     disconnect_words, derived_column::none},
     {"BLOWOFF", event_kind::session, prefix_kind::session, blowoff_detail, FIELDS(blowoff_fields),
-     blowoff_text, derived_column::none},
+     blowoff_words, derived_column::none},
     {"REFUSED", event_kind::refused, prefix_kind::plain, no_detail, nullptr, 0, nullptr,
      derived_column::none},
     {"BCST ON", event_kind::station, prefix_kind::station, broadcast_on_detail,
-     FIELDS(bcst_on_fields), ftl0_error_text, derived_column::none},
+     FIELDS(bcst_on_fields), ftl0_error_words, derived_column::none},
     {"BCST OFF", event_kind::station, prefix_kind::station, broadcast_off_detail,
-     FIELDS(bcst_off_fields), ftl0_error_text, derived_column::none},
+     FIELDS(bcst_off_fields), ftl0_error_words, derived_column::none},
     {"FREE DISK", event_kind::server, prefix_kind::plain, free_disk_detail,
      FIELDS(free_disk_fields), nullptr, derived_column::free_bytes},
     {"DELETE", event_kind::station, prefix_kind::station, delete_detail, FIELDS(delete_fields),
      nullptr, derived_column::none},
     {"DOWNLOAD", event_kind::session, prefix_kind::session, download_detail,
-     FIELDS(download_fields), ftl0_error_text, derived_column::none},
+     FIELDS(download_fields), ftl0_error_words, derived_column::none},
     {"UPLOAD", event_kind::session, prefix_kind::session, upload_detail, FIELDS(upload_fields),
-     ftl0_error_text, derived_column::none},
+     ftl0_error_words, derived_column::none},
     {"SHUT", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr,
      derived_column::none},
     {"OPEN", event_kind::station, prefix_kind::station, no_detail, nullptr, 0, nullptr,
      derived_column::none},
     {"DIR", event_kind::session, prefix_kind::session, dir_detail, FIELDS(dir_fields),
-     ftl0_error_text, derived_column::no_error_from_selection},
+     ftl0_error_words, derived_column::no_error_from_selection},
     {"SELECT", event_kind::session, prefix_kind::session, no_detail, nullptr, 0, nullptr,
      derived_column::none},
     {"ADEL OK", event_kind::server, prefix_kind::plain, adel_ok_detail, FIELDS(adel_ok_fields),
@@ -465,7 +492,7 @@ constexpr event_type event_types[] = {
     {"DL DONE", event_kind::session, prefix_kind::session, download_done_detail,
      FIELDS(dl_done_fields), acknowledgement_text, derived_column::none},
     {"UL DONE", event_kind::session, prefix_kind::session, upload_done_detail,
-     FIELDS(ul_done_fields), nak_text, derived_column::duration_seconds},
+     FIELDS(ul_done_fields), nak_words, derived_column::duration_seconds},
     {"DIR DONE", event_kind::session, prefix_kind::session, dir_done_detail,
      FIELDS(dir_done_fields), nullptr, derived_column::none},
     {"SEL DONE", event_kind::session, prefix_kind::session, select_done_detail,
@@ -485,7 +512,7 @@ enum class event_source : std::uint8_t {
     log_time,
     time,
     type,
-    type_name,
+    type_text,
     length,
     session,
     station_call,  // the station's callsign and SSID, its own or its session's
@@ -495,6 +522,7 @@ enum class event_source : std::uint8_t {
     free_bytes,
     duration_seconds,
     age,
+    age_text,
     detail,
 };
 
@@ -510,7 +538,7 @@ constexpr event_column event_columns[] = {
     {"log_time", event_source::log_time},
     {"time", event_source::time},
     {"type", event_source::type},
-    {"type_name", event_source::type_name},
+    {"type_text", event_source::type_text},
     {"length", event_source::length},
     {"session", event_source::session},
     {"callsign", event_source::station_call},
@@ -520,10 +548,10 @@ constexpr event_column event_columns[] = {
     {"reason_text", event_source::payload},
     {"download_left", event_source::payload},
     {"upload_left", event_source::payload},
-    {"file_no", event_source::payload},
+    {"file_number", event_source::payload},
     {"duration", event_source::payload},
     {"ftl0_error", event_source::payload},
-    {"error_text", event_source::payload},
+    {"ftl0_error_text", event_source::payload},
     {"broadcast_length", event_source::payload},
     {"free_blocks", event_source::payload},
     {"dirs", event_source::payload},
@@ -546,6 +574,7 @@ constexpr event_column event_columns[] = {
     {"free_bytes", event_source::free_bytes},
     {"duration_seconds", event_source::duration_seconds},
     {"age", event_source::age},
+    {"age_text", event_source::age_text},
     {"detail", event_source::detail},
 };
 
@@ -634,7 +663,7 @@ constexpr bool coded_texts_fit() {
                 ++coded;
             }
         }
-        if (coded > 1 || (coded == 1) != (type.coded_text != nullptr)) {
+        if (coded > 1 || (coded == 1) != (type.coded_words != nullptr)) {
             return false;
         }
     }
@@ -779,26 +808,36 @@ void set_detail(record_output& columns, std::size_t column, const unsigned char*
     columns.set_text(column, trimmed, length);
 }
 
-// The payload fields of the record's type, each beside its text.
+// The payload fields of the record's type, each beside its text; a field that lies beyond the
+// record's own bytes is null.
 void set_payload(record_output& columns, const unsigned char* record) {
     const std::size_t type = type_index(record);
     const event_type& event = event_types[type];
+    const std::size_t length = bits_of(record, length_field);
     for (std::size_t i = 0; i < event.field_total; ++i) {
         const record_field& field = event.fields[i];
         const std::size_t value_column = payload_columns.value[type][i];
         const std::size_t text_column = payload_columns.text[type][i];
-        if (event.derived == derived_column::no_error_from_selection &&
-            field.kind == field_kind::number && field.text_name != nullptr &&
-            from_selection(record)) {
+        const bool has_text = field.text_name != nullptr;
+        if (!field_within(field, length) ||
+            (event.derived == derived_column::no_error_from_selection && has_text &&
+             from_selection(record))) {
             columns.set_null(value_column);
-            columns.set_null(text_column);
+            if (has_text) {
+                columns.set_null(text_column);
+            }
+            continue;
+        }
+        if (field.kind == field_kind::flag) {
+            columns.set_boolean(value_column, bits_of(record, field) != 0);
             continue;
         }
         columns.set_number(value_column, value_of(record, field));
-        if (field.kind == field_kind::time && field.text_name != nullptr) {
+        if (field.kind == field_kind::time && has_text) {
             columns.set_time(text_column, bits_of(record, field));
-        } else if (field.text_name != nullptr) {
-            columns.set_text(text_column, event.coded_text(record, field));
+        } else if (has_text) {
+            const char* words = event.coded_words(record, field);
+            words != nullptr ? columns.set_text(text_column, words) : columns.set_null(text_column);
         }
     }
 }
@@ -811,9 +850,16 @@ void write_event_record(const activity_reader& reader, const activity_report& re
         event.prefix == prefix_kind::login || event.prefix == prefix_kind::session;
     const bool own_station =
         event.prefix == prefix_kind::login || event.prefix == prefix_kind::station;
+    // A field that lies beyond the record's own bytes is null: the buffer holds what an earlier
+    // record left there.
+    const std::size_t length = bits_of(record, length_field);
+    const bool has_session = in_session && field_within(session_no, length);
     const unsigned char* station_callsign = nullptr;
     unsigned station_ssid = 0;
-    const bool has_station = event_station(reader, record, station_callsign, station_ssid);
+    const bool has_station = (!in_session || has_session) &&
+                             event_station(reader, record, station_callsign, station_ssid);
+    const bool has_callsign = has_station && (!own_station || field_within(callsign, length));
+    const bool has_ssid = has_station && (!own_station || field_within(ssid, length));
     columns.begin(out, report.format);
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.
 #pragma GCC unroll 64
@@ -837,26 +883,28 @@ void write_event_record(const activity_reader& reader, const activity_report& re
             case event_source::type:
                 columns.set_number(i, bits_of(record, type_field));
                 break;
-            case event_source::type_name:
-                columns.set_text(i, event.name);
+            case event_source::type_text:
+                // An undefined type has no name.
+                type_index(record) != 0 ? columns.set_text(i, event.name) : columns.set_null(i);
                 break;
             case event_source::length:
                 columns.set_number(i, bits_of(record, length_field));
                 break;
             case event_source::session:
-                in_session ? columns.set_number(i, bits_of(record, session_no))
-                           : columns.set_null(i);
-                break;
-            case event_source::station_call:
-                has_station ? columns.set_text(i, reinterpret_cast<const char*>(station_callsign),
-                                               callsign_length(station_callsign))
+                has_session ? columns.set_number(i, bits_of(record, session_no))
                             : columns.set_null(i);
                 break;
+            case event_source::station_call:
+                has_callsign ? columns.set_text(i, reinterpret_cast<const char*>(station_callsign),
+                                                callsign_length(station_callsign))
+                             : columns.set_null(i);
+                break;
             case event_source::station_ssid:
-                has_station ? columns.set_number(i, station_ssid) : columns.set_null(i);
+                has_ssid ? columns.set_number(i, station_ssid) : columns.set_null(i);
                 break;
             case event_source::receiver:
-                own_station ? columns.set_number(i, bits_of(record, rx)) : columns.set_null(i);
+                own_station&& field_within(rx, length) ? columns.set_number(i, bits_of(record, rx))
+                                                       : columns.set_null(i);
                 break;
             case event_source::payload:
                 // The type's payload fields, all at once at the first payload column.
@@ -866,20 +914,35 @@ void write_event_record(const activity_reader& reader, const activity_report& re
                 break;
             case event_source::free_bytes:
                 if (event.derived == derived_column::free_bytes) {
-                    columns.set_number(i, free_bytes(record));
+                    field_within(free_blocks, length) ? columns.set_number(i, free_bytes(record))
+                                                      : columns.set_null(i);
                 }
                 break;
             case event_source::duration_seconds:
                 if (event.derived == derived_column::duration_seconds) {
-                    columns.set_number(i, upload_seconds(record));
+                    field_within(ul_done_start, length)
+                        ? columns.set_number(i, upload_seconds(record))
+                        : columns.set_null(i);
                 }
                 break;
             case event_source::age:
                 if (event.derived == derived_column::age) {
-                    char age[16];
-                    line_writer text(nullptr, age, sizeof age);
-                    write_selection_age(record, text);
-                    columns.set_text(i, age, text.size());
+                    // No figure for a selection made since the server started.
+                    field_within(sel_done_since, length) && !since_the_start(record)
+                        ? columns.set_number(i, selection_age_seconds(record))
+                        : columns.set_null(i);
+                }
+                break;
+            case event_source::age_text:
+                if (event.derived == derived_column::age) {
+                    if (field_within(sel_done_since, length)) {
+                        char age[16];
+                        line_writer text(nullptr, age, sizeof age);
+                        write_selection_age(record, text);
+                        columns.set_text(i, age, text.size());
+                    } else {
+                        columns.set_null(i);
+                    }
                 }
                 break;
             case event_source::detail:
@@ -941,8 +1004,10 @@ record_read read_activity_record(std::FILE* log, unsigned char (&record)[longest
     reader.record_offset = reader.offset;
     const piece head = read_piece(log, record, head_size, reader.offset);
     if (head != piece::whole) {
-        // A log that ends inside a record's first two bytes ends there, whole.
-        return head == piece::fault ? record_read::fault : record_read::end;
+        // A log may end inside a record's first two bytes: cut short there.
+        return head == piece::fault       ? record_read::fault
+               : head == piece::cut_short ? record_read::cut_short
+                                          : record_read::end;
     }
     ++reader.record_number;
     // A length below the two bytes just read frames no record, like one above the buffer.
@@ -990,13 +1055,16 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
     // of a longer one behind it, as the report has always shown them.
     unsigned char record[longest_record] = {};
     activity_reader reader;
+    const bool may_wait = log_may_wait(log);
     for (;;) {
-        const record_read got = read_activity_record(log, record, reader);
-        if (got != record_read::whole) {
-            return outcome_of_read(got, reader, record);
+        if (may_wait && log_buffer_empty(log)) {
+            out.flush_through();
         }
-        if (out.failed()) {
-            return {};
+        const record_read got = read_activity_record(log, record, reader);
+        if (got != record_read::whole || out.failed()) {
+            log_outcome outcome = outcome_of_read(got, reader, record);
+            outcome.bytes_read = reader.offset;
+            return outcome;
         }
         if (report.callsign != nullptr && !passes_filter(reader, record, report.callsign)) {
             continue;

@@ -62,14 +62,14 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
         } else if (id == option_server) {
             callsign = "ADMIN";
         } else if (!take_common_option(id, options)) {
-            return option_error(out, err, id, argv);
+            return option_error(out, err, id, argc, argv, long_options);
         }
     }
     record_output columns;
     name_event_columns(columns);
     activity_report report{options.format, callsign, &columns, "", true};
     return report_option_files(options, help_text, columns,
-                               {report_log, nullptr, &report, false, false}, argc, argv, out, err);
+                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc, argv, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
@@ -85,7 +85,11 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     activity_report report;
     report.callsign = argc >= 3 ? argv[2] : nullptr;
-    const log_outcome outcome = read_activity_log(log, report, out);
+    log_outcome outcome = read_activity_log(log, report, out);
+    if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
+        // The positional report takes a log that ends in a record's first byte as whole.
+        outcome = log_outcome{};
+    }
     const int close_status = close_log(log) == 0 ? 0 : sessview_failure;
     const int status = tell_outcome(positional_messages, outcome, path, close_status, out, err);
     return run_status(out, err, status, sessview_failure);

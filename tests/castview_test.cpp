@@ -405,7 +405,7 @@ TEST_F(Castview, SpreadsheetFile) {
         {"missing", nullptr, 0600, spreadsheet_head + row},
         {"empty", "", 0600, spreadsheet_head + row},
         {"holding rows", "earlier\n", 0600, "earlier\n" + row},
-        {"holding bytes without a line end", "earlier", 0600, "earlier" + row},
+        {"holding a row torn without its line end", "earlier", 0600, "earlier\n" + row},
         {"unreadable, holding rows", "earlier\n", 0200, "earlier\n" + row},
         {"unreadable, empty", "", 0200, spreadsheet_head + row},
     };
@@ -456,7 +456,7 @@ TEST_F(Castview, CommandLine) {
     const std::string missing = dir.path_of("missing.log");
     const command_case cases[] = {
         {{}, "", usage, 1},
-        {{"--version"}, "castview " PACSAT_LOGTOOLS_VERSION "\n", "", 0},
+        {{"--version"}, version_text("castview"), "", 0},
         {{missing, "-b", csv()}, "", "castview - Error: input file does not exist.\n", 2},
         {{dir.path(), "-b", csv()}, "", "castview - Error: input file does not exist.\n", 2},
         // /proc/self/mem opens but fails its first read at offset 0 (unmapped) with EIO: a read

@@ -605,7 +605,7 @@ TEST(Sessview, CommandLine) {
     const std::string missing = dir.path_of("missing.log");
     const command_case cases[] = {
         {{}, "usage: sessview logfile [callsign]\n", 1},
-        {{"--version"}, "sessview " PACSAT_LOGTOOLS_VERSION "\n", 0},
+        {{"--version"}, version_text("sessview"), 0},
         {{missing, "W1AW"}, "cannot open: " + missing + "\n", 2},
         {{dir.path()}, "cannot open: " + dir.path() + "\n", 2},
         // /proc/self/mem opens but fails its first read at offset 0 (unmapped) with EIO: a read

@@ -7,9 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
+
 // The column head line of castview's spreadsheet file.
 inline const std::string spreadsheet_head =
     "date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requested,Bytes transmitted,Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,Stations Heard,Eof,Long cmds\n";
+
+// What PROGRAM --version prints.
+inline std::string version_text(const std::string& program) {
+    return program + " (pacsat-logtools) " PACSAT_LOGTOOLS_VERSION
+                     "\nCopyright (C) 2026 The pacsat-logtools developers.\n"
+                     "License MIT: see the LICENSE file or the package's copyright file.\n";
+}
 
 struct run_result {
     int status;

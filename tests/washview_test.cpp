@@ -261,7 +261,7 @@ TEST(Washview, CommandLine) {
     };
     const command_case cases[] = {
         {{}, usage, 255},
-        {{"--version"}, "washview " PACSAT_LOGTOOLS_VERSION "\n", 0},
+        {{"--version"}, version_text("washview"), 0},
         {{log, "ignored", "words"}, head, 0},
         {{dir.path_of("missing.log")},
          "File <" + dir.path_of("missing.log") + "> does not exist.\n",

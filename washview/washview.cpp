@@ -3,6 +3,7 @@
 #include "washview.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "code_table.h"
@@ -26,7 +27,7 @@ constexpr std::size_t seu_record_size = 19;
 //                               0xFFFFFFFE free space, any other value a file number
 //   14     2     upset_type     1 fixed by the wash ("Fixed"), 2 severe ("SEVERE")
 //   16     1     pattern        bit pattern of the upset; shown for a fixed upset
-//   17     2     function_code  what found it: 1 the memory wash ("Wash"), 2 a read ("Read")
+//   17     2     function       what found it: 1 the memory wash ("Wash"), 2 a read ("Read")
 enum seu_field {
     log_time_field,
     cluster,
@@ -35,7 +36,7 @@ enum seu_field {
     file_number,
     upset_type,
     pattern,
-    function_code,
+    function,
     seu_field_count
 };
 
@@ -45,9 +46,9 @@ constexpr record_field seu_layout[] = {
     number_field("sector", 6, 2),
     number_field("byte_offset", 8, 2),
     coded_field("file_number", 10, 4, "place"),
-    coded_field("upset_type", 14, 2, "upset_type_name"),
+    coded_field("upset_type", 14, 2, "upset_type_text"),
     number_field("pattern", 16, 1),
-    coded_field("function_code", 17, 2, "function"),
+    coded_field("function", 17, 2, "function_text"),
 };
 static_assert(field_count(seu_layout) == seu_field_count, "one layout entry per SEU field");
 
@@ -82,7 +83,7 @@ std::uint32_t seu(const unsigned char* record, seu_field field) {
 // The File column: 9 characters for every text it names, "%08lx " for a file number.
 void write_place(const unsigned char* record, line_writer& out) {
     const std::uint32_t file = seu(record, file_number);
-    switch (seu(record, function_code)) {
+    switch (seu(record, function)) {
         case function_wash:
             if (const char* place = text_of(wash_place_texts, file, nullptr)) {
                 out.text(place);
@@ -109,7 +110,7 @@ void write_words(const unsigned char* record, seu_field field, line_writer& out)
             out.text(text_of(upset_type_texts, seu(record, upset_type), ""));
             break;
         default:
-            out.text(text_of(function_texts, seu(record, function_code), "????"));
+            out.text(text_of(function_texts, seu(record, function), "????"));
             break;
     }
 }
@@ -128,7 +129,7 @@ void print_seu_line(const unsigned char* record, line_writer& out) {
     }
     write_words(record, upset_type, out);
     write_words(record, file_number, out);
-    write_words(record, function_code, out);
+    write_words(record, function, out);
     out.end_line();
 }
 
@@ -147,6 +148,7 @@ enum class seu_source : std::uint8_t {
     value_if_fixed,  // the field's value for a fixed upset, which alone shows it; else null
     time_text,       // the field's log time in ISO 8601
     words,           // the field's words as the report shows them, without their padding
+    code_words,      // a coded field's words without padding; null for a code without words
 };
 
 struct seu_column {
@@ -167,11 +169,24 @@ constexpr seu_column seu_columns[] = {
     {"file_number", seu_source::value, file_number},
     {"place", seu_source::words, file_number},
     {"upset_type", seu_source::value, upset_type},
-    {"upset_type_name", seu_source::words, upset_type},
+    {"upset_type_text", seu_source::code_words, upset_type},
     {"pattern", seu_source::value_if_fixed, pattern},
-    {"function_code", seu_source::value, function_code},
-    {"function", seu_source::words, function_code},
+    {"function", seu_source::value, function},
+    {"function_text", seu_source::code_words, function},
 };
+
+// A code's words without the blanks that align them in the report; null for a code without.
+void set_words(record_output& columns, std::size_t column, const char* words) {
+    if (words == nullptr) {
+        columns.set_null(column);
+        return;
+    }
+    std::size_t length = std::strlen(words);
+    while (length > 0 && words[length - 1] == ' ') {
+        --length;
+    }
+    columns.set_text(column, words, length);
+}
 
 void write_machine_record(const seu_report& report, long number, std::uint64_t offset,
                           const unsigned char* record, line_writer& out) {
@@ -204,6 +219,13 @@ void write_machine_record(const seu_report& report, long number, std::uint64_t o
             case seu_source::time_text:
                 columns.set_time(i, seu(record, column.field));
                 break;
+            case seu_source::code_words: {
+                const std::uint32_t code = seu(record, column.field);
+                set_words(columns, i,
+                          column.field == upset_type ? text_of(upset_type_texts, code, nullptr)
+                                                     : text_of(function_texts, code, nullptr));
+                break;
+            }
             case seu_source::words: {
                 char scratch[64];
                 line_writer words(nullptr, scratch, sizeof scratch);
@@ -230,14 +252,20 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
     unsigned char record[seu_record_size];
     std::uint64_t offset = 0;
     long number = 0;
+    const bool may_wait = log_may_wait(log);
     if (report.format == output_format::text) {
         print_head(out);
     }
     for (;;) {
+        if (may_wait && log_buffer_empty(log)) {
+            out.flush_through();
+        }
         const std::uint64_t record_offset = offset;
         const piece got = read_piece(log, record, sizeof record, offset);
         if (got != piece::whole) {
-            return outcome_of(got, record_offset);
+            log_outcome outcome = outcome_of(got, record_offset);
+            outcome.bytes_read = offset;
+            return outcome;
         }
         ++number;
         if (report.format == output_format::text) {
@@ -246,7 +274,9 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
             write_machine_record(report, number, record_offset, record, out);
         }
         if (out.failed()) {
-            return {};
+            log_outcome outcome;
+            outcome.bytes_read = offset;
+            return outcome;
         }
     }
 }
@@ -289,14 +319,14 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
         if (!take_common_option(id, options)) {
-            return option_error(out, err, id, argv);
+            return option_error(out, err, id, argc, argv, long_options);
         }
     }
     record_output columns;
     name_seu_columns(columns);
     seu_report report{options.format, &columns, ""};
     return report_option_files(options, help_text, columns,
-                               {report_log, nullptr, &report, false, false}, argc, argv, out, err);
+                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc, argv, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
