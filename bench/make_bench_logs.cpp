@@ -66,7 +66,7 @@ void write_seu_log(long records, const std::string& path) {
                       .field("pattern", 1u << random_below(8))
                       .field("upset_type", upset_type)
                       .field("file_number", file)
-                      .field("function_code", function));
+                      .field("function", function));
     }
 }
 

@@ -92,7 +92,7 @@ std::string seu_line(char** words, int count, const char* description, int line)
         .field("pattern", pattern)
         .field("upset_type", type)
         .field("file_number", file)
-        .field("function_code", function);
+        .field("function", function);
 }
 
 // Splits "name=value"; false when the word has no '='.

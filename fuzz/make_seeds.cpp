@@ -73,19 +73,19 @@ int main(int argc, char** argv) {
                                    .field("pattern", 4)
                                    .field("upset_type", 1)
                                    .field("file_number", 0x123)
-                                   .field("function_code", 1);
+                                   .field("function", 1);
     const std::string severe = seu_record(day)
                                    .field("cluster", 1)
                                    .field("sector", 2)
                                    .field("upset_type", 2)
-                                   .field("function_code", 2);
+                                   .field("function", 2);
     const std::string unknown = seu_record(day)
                                     .field("cluster", 1)
                                     .field("sector", 2)
                                     .field("byte_offset", 0x1a5)
                                     .field("upset_type", 3)
                                     .field("file_number", 0xFFFFFFFE)
-                                    .field("function_code", 5);
+                                    .field("function", 5);
     write_seed(directory + "/washview/upsets", washed + severe + unknown);
     const std::string in_fat = seu_record(day)
                                    .field("cluster", 0x12)
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                                    .field("pattern", 4)
                                    .field("upset_type", 1)
                                    .field("file_number", 0xFFFFFFFF)
-                                   .field("function_code", 1);
+                                   .field("function", 1);
     write_seed(directory + "/washview/cut", in_fat + "\x01\x02");
     return 0;
 }

@@ -55,12 +55,21 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                                           {nullptr, 0, nullptr, 0}};
     common_options options;
     const char* callsign = nullptr;
+    bool server_only = false;
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
-        if (id == option_call) {
-            callsign = optarg;
-        } else if (id == option_server) {
-            callsign = "ADMIN";
+        if (id == option_call || id == option_server) {
+            // One filter a run: the server's events and a station's contradict.
+            const char* filter = id == option_call ? optarg : "ADMIN";
+            if (id == option_call && !value_given(optarg, "--call", out, err)) {
+                return status_failure;
+            }
+            if (callsign != nullptr && (id == option_server || server_only)) {
+                return usage_error(out, err, "%s can't be given together",
+                                   "--server and --call");
+            }
+            server_only = server_only || id == option_server;
+            callsign = filter;
         } else if (!take_common_option(id, options)) {
             return option_error(out, err, id, argc, argv, long_options);
         }

@@ -21,7 +21,7 @@ void set_u32(std::string& bytes, std::size_t offset, std::uint32_t value);
 std::uint32_t utc_time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // An SEU record of 19 bytes: the log time, then fields set by their names in seu_fields
-// (cluster, sector, byte_offset, file_number, upset_type, pattern, function_code), 0 until set.
+// (cluster, sector, byte_offset, file_number, upset_type, pattern, function), 0 until set.
 struct seu_field {
     const char* name;
     std::size_t offset;

@@ -46,7 +46,7 @@ def json_lines(data):
 
 
 def csv_rows(data):
-    text = data.decode("latin-1")
+    text = data.decode("utf-8")
     assert "\r\n" not in text, "CSV lines end in LF"
     return list(csv.DictReader(io.StringIO(text, newline="")))
 
@@ -64,16 +64,16 @@ def csv_value(value):
 # --- the three encoders -----------------------------------------------------------------------
 
 SEU_FIELDS = ("cluster", "sector", "byte_offset", "file_number", "upset_type", "pattern",
-              "function_code")
+              "function")
 
 
-def seu(time, cluster, sector, byte_offset, pattern, upset_type, file_number, function_code):
+def seu(time, cluster, sector, byte_offset, pattern, upset_type, file_number, function):
     record = struct.pack("<IHHHIHBH", time, cluster, sector, byte_offset, file_number,
-                         upset_type, pattern, function_code)
+                         upset_type, pattern, function)
     assert len(record) == 19
     fields = dict(log_time=time, cluster=cluster, sector=sector, byte_offset=byte_offset,
                   file_number=file_number, upset_type=upset_type, pattern=pattern,
-                  function_code=function_code)
+                  function=function)
     return record, fields
 
 
@@ -99,7 +99,7 @@ def bl(time, version=3, **counters):
             struct.pack_into("<" + code.upper(), body, offset, value & (256 ** size - 1))
             values[name] = struct.unpack_from("<" + code, body, offset)[0]
         else:
-            values[name] = 0
+            values[name] = None  # beyond the record's body: none of its fields
     return struct.pack("<HI", len(body) + 4, time) + bytes(body), values
 
 
@@ -117,20 +117,20 @@ EVENTS = {
                               ("upload_left", 17, "I")]),
     5: ("BLOWOFF", "session", 11, [("reason", 9, "H")]),
     6: ("REFUSED", "refused", 6, []),
-    7: ("BCST ON", "station", 32, [("file_no", 16, "I"), ("duration", 20, "I"),
+    7: ("BCST ON", "station", 32, [("file_number", 16, "I"), ("duration", 20, "I"),
                                ("ftl0_error", 24, "I"), ("broadcast_length", 28, "i")]),
-    8: ("BCST OFF", "station", 28, [("file_no", 16, "I"), ("ftl0_error", 24, "I")]),
+    8: ("BCST OFF", "station", 28, [("file_number", 16, "I"), ("ftl0_error", 24, "I")]),
     9: ("FREE DISK", "server", 17, [("free_blocks", 9, "i"), ("dirs", 13, "i")]),
-    10: ("DELETE", "station", 20, [("file_no", 16, "I")]),
-    11: ("DOWNLOAD", "session", 25, [("file_no", 9, "I"), ("file_offset", 13, "I"),
+    10: ("DELETE", "station", 20, [("file_number", 16, "I")]),
+    11: ("DOWNLOAD", "session", 25, [("file_number", 9, "I"), ("file_offset", 13, "I"),
                                  ("ftl0_error", 17, "I"), ("selected", 21, "I")]),
-    12: ("UPLOAD", "session", 25, [("file_no", 9, "I"), ("file_offset", 13, "I"),
+    12: ("UPLOAD", "session", 25, [("file_number", 9, "I"), ("file_offset", 13, "I"),
                                ("ftl0_error", 17, "I"), ("upload_length", 21, "I")]),
     13: ("SHUT", "station", 16, []),
     14: ("OPEN", "station", 16, []),
-    15: ("DIR", "session", 17, [("file_no", 9, "I"), ("ftl0_error", 13, "I")]),
+    15: ("DIR", "session", 17, [("file_number", 9, "I"), ("ftl0_error", 13, "I")]),
     16: ("SELECT", "session", 8, []),
-    17: ("ADEL OK", "server", 25, [("file_no", 9, "I"), ("expiry", 21, "I")]),
+    17: ("ADEL OK", "server", 25, [("file_number", 9, "I"), ("expiry", 21, "I")]),
     18: ("ADEL FAIL", "server", 6, []),
     19: ("DL DONE", "session", 14, [("byte_count", 9, "i"), ("ack", 13, "B")]),
     20: ("UL DONE", "session", 21, [("start_time", 9, "I"), ("nak", 13, "I"),
@@ -188,8 +188,8 @@ class Records(unittest.TestCase):
         self.assertEqual((0, ""), (status, err))
         rows = csv_rows(out)
         self.assertEqual(len(objects), len(rows))
-        head = out.decode("latin-1").split("\n", 1)[0].split(",")
-        lines = list(csv.reader(io.StringIO(out.decode("latin-1"), newline="")))
+        head = out.decode("utf-8").split("\n", 1)[0].split(",")
+        lines = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
         self.assertEqual([len(head)] * len(lines), [len(line) for line in lines])
         for obj, row in zip(objects, rows):
             self.assertEqual([key for key in head if key in obj], list(obj))
@@ -221,15 +221,15 @@ class Records(unittest.TestCase):
         places = ["00000123", "in FREE", "error", "bad func", "in FAT", "unknown"]
         for obj, fields, place in zip(objects, made, places):
             self.expect_common(obj, fields, path)
-            for name in ("cluster", "sector", "file_number", "upset_type", "function_code"):
+            for name in ("cluster", "sector", "file_number", "upset_type", "function"):
                 self.assertEqual(fields[name], obj[name], name)
             fixed = fields["upset_type"] == 1
             self.assertEqual(fields["byte_offset"] if fixed else None, obj["byte_offset"])
             self.assertEqual(fields["pattern"] if fixed else None, obj["pattern"])
-            self.assertEqual({1: "Fixed", 2: "SEVERE"}.get(fields["upset_type"], ""),
-                             obj["upset_type_name"])
-            self.assertEqual({1: "Wash", 2: "Read"}.get(fields["function_code"], "????"),
-                             obj["function"])
+            self.assertEqual({1: "Fixed", 2: "SEVERE"}.get(fields["upset_type"]),
+                             obj["upset_type_text"])
+            self.assertEqual({1: "Wash", 2: "Read"}.get(fields["function"]),
+                             obj["function_text"])
             self.assertEqual(place, obj["place"])
 
     # --- castview ---
@@ -257,10 +257,10 @@ class Records(unittest.TestCase):
                         self.assertEqual(fields["length"], obj["length"])
                         for counter, _, _ in BL_COUNTERS:
                             self.assertEqual(fields[counter], obj[counter], counter)
-                        spent = sum(fields[c] for c in (
+                        spent = sum(fields[c] or 0 for c in (
                             "bytes_overwritten", "bytes_too_old", "bytes_pfh_error",
                             "bytes_fopen_error", "bytes_ended", "bytes_sent", "bytes_eof"))
-                        unaccounted = (fields["bytes_requested"] - spent) & 0xFFFFFFFF
+                        unaccounted = ((fields["bytes_requested"] or 0) - spent) & 0xFFFFFFFF
                         if unaccounted >= 2 ** 31:
                             unaccounted -= 2 ** 32
                         self.assertEqual(unaccounted, obj["unaccounted_bytes"])
@@ -298,21 +298,21 @@ class Records(unittest.TestCase):
             activity(5, DAY + 3, session=301, reason=1),
             activity(5, DAY + 3, session=301, reason=0xFFFF),
             activity(6, DAY + 4),
-            activity(7, DAY + 5, call=b"W1AW", rx=3, file_no=0x2A7, duration=600,
+            activity(7, DAY + 5, call=b"W1AW", rx=3, file_number=0x2A7, duration=600,
                      ftl0_error=0x10004, broadcast_length=-1),
-            activity(8, DAY + 6, call=b"W1AW", file_no=0x2A7, ftl0_error=0xFFFF),
+            activity(8, DAY + 6, call=b"W1AW", file_number=0x2A7, ftl0_error=0xFFFF),
             activity(9, DAY + 7, free_blocks=3000000, dirs=-1),
-            activity(10, DAY + 8, call=b"G3ZCZ", ssid=12, file_no=0x2B1),
-            activity(11, DAY + 9, session=301, file_no=0x2A7, file_offset=512, ftl0_error=11,
+            activity(10, DAY + 8, call=b"G3ZCZ", ssid=12, file_number=0x2B1),
+            activity(11, DAY + 9, session=301, file_number=0x2A7, file_offset=512, ftl0_error=11,
                      selected=1),
-            activity(12, DAY + 10, session=301, file_no=0, file_offset=0, ftl0_error=16,
+            activity(12, DAY + 10, session=301, file_number=0, file_offset=0, ftl0_error=16,
                      upload_length=4000),
             activity(13, DAY + 11, call=b"W1AW"),
             activity(14, DAY + 12, call=b"W1AW"),
-            activity(15, DAY + 13, session=301, file_no=0xFFFFFFFF, ftl0_error=4),
-            activity(15, DAY + 14, session=301, file_no=0x2C0, ftl0_error=9),
+            activity(15, DAY + 13, session=301, file_number=0xFFFFFFFF, ftl0_error=4),
+            activity(15, DAY + 14, session=301, file_number=0x2C0, ftl0_error=9),
             activity(16, DAY + 15, session=999),
-            activity(17, DAY + 16, file_no=0x2A7, expiry=DAY + 86400),
+            activity(17, DAY + 16, file_number=0x2A7, expiry=DAY + 86400),
             activity(18, DAY + 17),
             activity(19, DAY + 18, session=301, byte_count=-1, ack=12),
             activity(20, DAY + 19, session=301, start_time=DAY + 25, nak=1, byte_count=4000),
@@ -332,10 +332,11 @@ class Records(unittest.TestCase):
         texts = {  # text field: its coded field, (type, code) -> text
             "reason_text": ("reason", {(4, 5): "FTL0 timeout", (5, 1): "Inactivity timeout",
                                        (5, 0xFFFF): "Can't add"}),
-            "error_text": ("ftl0_error", {(7, 0x10004): "e:No such file", (8, 0xFFFF): "Can't add",
-                                          (11, 11): "e:File partial.",
-                                          (12, 16): "e:body checksum failure",
-                                          (15, 9): "e:File locked"}),
+            "ftl0_error_text": ("ftl0_error", {(7, 0x10004): "No such file",
+                                               (8, 0xFFFF): "Can't add",
+                                               (11, 11): "File partial.",
+                                               (12, 16): "body checksum failure",
+                                               (15, 9): "File locked"}),
         }
         stations = {}  # session number -> (callsign, ssid), as logins enter them
         for obj, fields in zip(objects, made):
@@ -344,7 +345,7 @@ class Records(unittest.TestCase):
             with self.subTest(type=type_, record=fields["record"]):
                 self.expect_common(obj, fields, path)
                 self.assertEqual(type_, obj["type"])
-                self.assertEqual(name, obj["type_name"])
+                self.assertEqual(name if kind != "undefined" else None, obj["type_text"])
                 if kind == "login":
                     stations[fields["session_no"]] = (fields["callsign"].decode(), fields["ssid"])
                     self.assertEqual(fields["session_no"], obj["session"])
@@ -361,8 +362,10 @@ class Records(unittest.TestCase):
                     self.assertIsNone(obj["session"])
                     self.assertIsNone(obj["callsign"])
                 for field, _, _ in payload:
-                    if type_ == 15 and field == "ftl0_error" and fields["file_no"] == 0xFFFFFFFF:
+                    if type_ == 15 and field == "ftl0_error" and fields["file_number"] == 0xFFFFFFFF:
                         self.assertIsNone(obj[field])  # a DIR from the selection shows none
+                    elif field == "selected":
+                        self.assertIs(fields[field] != 0, obj[field])  # a flag
                     else:
                         self.assertEqual(fields[field], obj[field], field)
                 for key, (coded, by_code) in texts.items():
@@ -374,7 +377,8 @@ class Records(unittest.TestCase):
         self.assertEqual(-6, by_type[20]["duration_seconds"])
         self.assertEqual("Nak'd", by_type[20]["nak_text"])
         self.assertEqual("Ack'd", by_type[19]["ack_text"])
-        self.assertEqual("001/01:01:01", by_type[22]["age"])
+        self.assertEqual(90061, by_type[22]["age"])
+        self.assertEqual("001/01:01:01", by_type[22]["age_text"])
         self.assertEqual(iso(DAY + 86400), by_type[17]["expiry_iso"])
         self.assertEqual("000301 FTL0 timeout\nIncomplete D/L @ 10240 bytes\n"
                          "Incomplete U/L @ 7 bytes", by_type[4]["detail"])
@@ -394,7 +398,7 @@ class Records(unittest.TestCase):
         log, _ = with_offsets(records)
         path = self.file("odd.log", log)
         objects = self.both_formats(SESSVIEW, path)
-        self.assertEqual(["", "a,\"b\n", "\x01\xe9X", "a,\"b\n", "\x01\xe9X", "\x1fA\rB"],
+        self.assertEqual(["", "a,\"b\n", "\x01\ufffdX", "a,\"b\n", "\x01\ufffdX", "\x1fA\rB"],
                          [obj["callsign"] or "" for obj in objects])
         status, out, _ = run(SESSVIEW, "--json", path)
         self.assertIn(b'"callsign":"\\u001fA\\u000dB"', out)
@@ -402,7 +406,7 @@ class Records(unittest.TestCase):
         self.assertIn(b',"\x1fA\rB",', out)  # quoted: a carriage return splits no row
         status, out, _ = run(SESSVIEW, "--json", "--call", b"\x01\xe9x", path)
         self.assertEqual(0, status)
-        self.assertIn("\\u0001\\u00e9X", out.decode())
+        self.assertIn("\\u0001\ufffdX", out.decode())  # a byte that is no UTF-8: U+FFFD
         self.assertEqual([3, 16], [obj["type"] for obj in json_lines(out)])
         for option in (["--server"], ["--call=admin"]):
             status, out, _ = run(SESSVIEW, "--json", *option, path)
@@ -434,7 +438,7 @@ class Records(unittest.TestCase):
         one = run(WASHVIEW, path)[1]
         status, out, err = run(WASHVIEW, "--text", path, "-", stdin=open(path, "rb").read())
         self.assertEqual((0, ""), (status, err))
-        self.assertEqual(b"==> " + path.encode() + b" <==\n\n" + one + b"==> - <==\n\n" + one, out)
+        self.assertEqual(b"==> " + path.encode() + b" <==\n" + one + b"\n==> - <==\n" + one, out)
         objects = json_lines(run(WASHVIEW, "--json", path, path)[1])
         self.assertEqual([1, 1], [obj["record"] for obj in objects if obj["offset"] == 0])
         status, out, _ = run(WASHVIEW, "--csv", path, path)
@@ -552,7 +556,7 @@ class Records(unittest.TestCase):
     def test_log_cut_after_and_inside_a_record(self):
         seu_records = [seu(DAY + i, 1, 2, 3, 4, 1, 7, 1)[0] for i in range(3)]
         act_records = [activity(1, DAY)[0], activity(3, DAY + 1, session=1, call=b"W1AW")[0],
-                       activity(11, DAY + 2, session=1, file_no=5)[0]]
+                       activity(11, DAY + 2, session=1, file_number=5)[0]]
         bl_records = [bl(DAY + 3600 * i)[0] for i in range(3)]
         logs = ((WASHVIEW, b"", seu_records), (SESSVIEW, b"", act_records),
                 (CASTVIEW, bl_header(3), bl_records))
@@ -590,7 +594,7 @@ class Records(unittest.TestCase):
         path = self.file("big.bl", log)
         normal = os.path.join(self.dir.name, "normal.csv")
         self.assertEqual(0, run(CASTVIEW, "--export=" + normal, path)[0])
-        write_error = "castview: write error on standard output\n"
+        write_error = "castview: write error: No space left on device\n"
         # A full standard output: the row of the whole log all the same.
         full_sheet = os.path.join(self.dir.name, "full.csv")
         with open("/dev/full", "wb") as full:
@@ -608,7 +612,8 @@ class Records(unittest.TestCase):
                                   stderr=subprocess.PIPE)
             os.close(write_end)
             if export:
-                self.assertEqual((2, write_error), (done.returncode, done.stderr.decode()))
+                self.assertEqual((2, "castview: write error: Broken pipe\n"),
+                                 (done.returncode, done.stderr.decode()))
                 self.assertEqual(open(normal).read(), open(sheet).read())
             else:
                 self.assertEqual((-signal.SIGPIPE, b""), (done.returncode, done.stderr))
@@ -683,7 +688,7 @@ class Records(unittest.TestCase):
                 done = subprocess.run([program, "--json", os.path.join(SAMPLES, sample)],
                                       stdout=full, stderr=subprocess.PIPE)
                 name = os.path.basename(program)
-                self.assertEqual((2, "%s: write error on standard output\n" % name),
+                self.assertEqual((2, "%s: write error: No space left on device\n" % name),
                                  (done.returncode, done.stderr.decode()))
 
     def test_help_lists_both_command_lines_and_every_option(self):

@@ -93,7 +93,7 @@ TEST(Pipelines, ClosedPipeOnStandardOutput) {
                                                     .field("pattern", 4)
                                                     .field("upset_type", 1)
                                                     .field("file_number", 0x123)
-                                                    .field("function_code", 1));
+                                                    .field("function", 1));
     program_setup closed;
     closed.stdout_closed_pipe = true;
 

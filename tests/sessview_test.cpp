@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         event_case{"broadcast on",
                    activity_record(act_bcst_on, morning)
                        .station("W1AW", 1, 3)
-                       .field("file_no", 0x2a7)
+                       .field("file_number", 0x2a7)
                        .field("duration", 120)
                        .field("broadcast_length", 4096),
                    "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n"},
@@ -105,19 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
             "broadcast on with an error and a negative length",
             activity_record(act_bcst_on, morning)
                 .station("W1AW", 1, 3)
-                .field("file_no", 0x2a7)
+                .field("file_number", 0x2a7)
                 .field("duration", 120)
                 .field("ftl0_error", 13)
                 .field("broadcast_length", 0xFFFFFFFF),
             "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:-1 e:PACSAT file system full\n"},
-        event_case{
-            "broadcast off",
-            activity_record(act_bcst_off, morning).station("N0CALL", 0, 1).field("file_no", 0x2a7),
-            "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  \n"},
+        event_case{"broadcast off",
+                   activity_record(act_bcst_off, morning)
+                       .station("N0CALL", 0, 1)
+                       .field("file_number", 0x2a7),
+                   "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  \n"},
         event_case{"broadcast off with an error",
                    activity_record(act_bcst_off, morning)
                        .station("N0CALL", 0, 1)
-                       .field("file_no", 0x2a7)
+                       .field("file_number", 0x2a7)
                        .field("ftl0_error", 4),
                    "06:00:00  BCST OFF   N0CALL-0   1         f#2a7  e:No such file\n"},
         event_case{
@@ -131,37 +132,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "06:00:00  FREE DISK                       -1270967296 bytes \\ -1 dirs\n"},
         event_case{
             "delete",
-            activity_record(act_delete, morning).station("W1AW", 1, 3).field("file_no", 0x2b1),
+            activity_record(act_delete, morning).station("W1AW", 1, 3).field("file_number", 0x2b1),
             "06:00:00  DELETE       W1AW-1   3         f#2b1\n"},
         event_case{"download of a selected file",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .field("file_no", 0x2a7)
+                                     .field("file_number", 0x2a7)
                                      .field("selected", 1)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 (selected)\n"},
         event_case{"download with an error",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .field("file_no", 0x2a7)
+                                     .field("file_number", 0x2a7)
                                      .field("file_offset", 512)
                                      .field("ftl0_error", 11)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:512 e:File partial.\n"},
         event_case{"download from an offset at the sign bit reads unsigned",
                    log_of({w1aw, session_event(act_download, morning + 1, 7)
-                                     .field("file_no", 0x2a7)
+                                     .field("file_number", 0x2a7)
                                      .field("file_offset", 0x80000000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:2147483648 \n"},
         event_case{"upload",
                    log_of({w1aw, session_event(act_upload, morning + 1, 7)
-                                     .field("file_no", 0)
+                                     .field("file_number", 0)
                                      .field("upload_length", 4000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  UPLOAD       W1AW-1             f#0 off:0 l#4000 \n"},
         event_case{
             "upload with an error",
             log_of({w1aw, session_event(act_upload, morning + 1, 7)
-                              .field("file_no", 0x2c0)
+                              .field("file_number", 0x2c0)
                               .field("file_offset", 1024)
                               .field("ftl0_error", 16)
                               .field("upload_length", 4000)}),
@@ -173,43 +174,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "06:00:00  OPEN         W1AW-1   3 \n"},
         event_case{"dir from selection",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0x0)
+                                     .field("file_number", 0x0)
                                      .field("ftl0_error", 0x4)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             from selection.\n"},
         event_case{"dir from selection, all ones",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0xffffffff)
+                                     .field("file_number", 0xffffffff)
                                      .field("ftl0_error", 0x4)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             from selection.\n"},
         event_case{"dir file 0000ffff",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0xffff)
+                                     .field("file_number", 0xffff)
                                      .field("ftl0_error", 0x0)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#ffff  \n"},
         event_case{"dir error 0001ffff",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0xffff0000)
+                                     .field("file_number", 0xffff0000)
                                      .field("ftl0_error", 0x1ffff)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#ffff0000  Can't add\n"},
         event_case{"dir error 00010000",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0x2a7)
+                                     .field("file_number", 0x2a7)
                                      .field("ftl0_error", 0x10000)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#2a7  \n"},
         event_case{"dir error 17",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0x2a7)
+                                     .field("file_number", 0x2a7)
                                      .field("ftl0_error", 0x11)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#2a7  \n"},
         event_case{"dir error 9",
                    log_of({w1aw, session_event(act_dir, morning + 1, 7)
-                                     .field("file_no", 0x2a7)
+                                     .field("file_number", 0x2a7)
                                      .field("ftl0_error", 0x9)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  DIR          W1AW-1             f#2a7  e:File locked\n"},
@@ -219,11 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
         event_case{
             "adel ok",
             activity_record(act_adel_ok, morning)
-                .field("file_no", 0x2a7)
+                .field("file_number", 0x2a7)
                 .field("expiry", utc_time(1992, 3, 20)),
             "06:00:00  ADEL OK            f#2a7 (exp: (29c92b00) Fri Mar 20 00:00:00 1992)\n"},
         event_case{"adel ok with an expiry before 1980",
-                   activity_record(act_adel_ok, morning).field("file_no", 0x2a7),
+                   activity_record(act_adel_ok, morning).field("file_number", 0x2a7),
                    "06:00:00  ADEL OK            f#2a7 (exp: (0) Thu Jan 01 00:00:00 1970)\n"},
         event_case{"adel fail", activity_record(act_adel_fail, morning),
                    "06:00:00  ADEL FAIL  Unknown (18)\n"},
@@ -359,7 +360,7 @@ activity_record coded_event(const coded_text_case& c, std::string& line) {
         event.field("reason", c.code);
         line = "06:00:01  BLOWOFF      W1AW-1      " + text + "  \n";
     } else {
-        event.field("file_no", 0x2a7).field("ftl0_error", c.code);
+        event.field("file_number", 0x2a7).field("ftl0_error", c.code);
         line = "06:00:01  DOWNLOAD     W1AW-1             f#2a7 off:0 " + text + "\n";
     }
     return event;
@@ -447,7 +448,7 @@ TEST(Sessview, Framing) {
         "Activity log file is damaged.\n";
     const std::string bcst_on = activity_record(act_bcst_on, morning)
                                     .station("W1AW", 1, 3)
-                                    .field("file_no", 0x2a7)
+                                    .field("file_number", 0x2a7)
                                     .field("duration", 120)
                                     .field("broadcast_length", 4096);
     const std::string bcst_on_line =
@@ -486,7 +487,7 @@ TEST(Sessview, Framing) {
         {"a short record first in the log shows zeros",
          log_of({activity_record(act_bcst_on, morning)
                      .station("W1AW", 1, 3)
-                     .field("file_no", 0x2a7)
+                     .field("file_number", 0x2a7)
                      .length(16)}),
          head + "06:00:00  BCST ON      W1AW-1   3         f#0 dur:0 l:0 \n"},
     };
@@ -539,7 +540,9 @@ TEST(Sessview, CallsignFilter) {
         activity_record(200, morning + 3),
         session_event(act_select, morning + 4, 7),
         session_event(act_select, morning + 5, 40000),
-        activity_record(act_bcst_on, morning + 6).station("KB6ABC", 2, 1).field("file_no", 0x2a7),
+        activity_record(act_bcst_on, morning + 6)
+            .station("KB6ABC", 2, 1)
+            .field("file_number", 0x2a7),
         activity_record(act_free_disk, morning + 7).field("free_blocks", 1000).field("dirs", 5),
         activity_record(act_shut, morning + 8).station("ADMIN"),
         activity_record(act_adel_fail, morning + 9),

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0x123)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  0xa5  0x04  Fixed   00000123 Wash\n"},
         line_case{"byte offset of three digits widens its column",
                   seu_record(saturday)
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0x123)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  0x1a5  0x04  Fixed   00000123 Wash\n"},
         line_case{"byte offset and cluster of four hex digits",
                   seu_record(saturday)
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 0xff)
                       .field("upset_type", 1)
                       .field("file_number", 0)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0xbeef  0xffff  0xffff  0xff  Fixed   Directry Wash\n"},
         line_case{"severe upset found by a read, no file",
                   seu_record(saturday)
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 2)
                       .field("file_number", 0)
-                      .field("function_code", 2),
+                      .field("function", 2),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- SEVERE  error    Read\n"},
         line_case{"unknown upset type and function",
                   seu_record(saturday)
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 3)
                       .field("file_number", 0x123)
-                      .field("function_code", 5),
+                      .field("function", 5),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- bad func ????\n"},
         line_case{"function code 0x0101 is no wash",
                   seu_record(saturday)
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0x123)
-                      .field("function_code", 0x0101),
+                      .field("function", 0x0101),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  0xa5  0x04  Fixed   bad func ????\n"},
         line_case{"upset type 0x0101 is not fixed and has no text",
                   seu_record(saturday)
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 0x0101)
                       .field("file_number", 0x123)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- 00000123 Wash\n"},
         line_case{"upset type 0 and function 0",
                   seu_record(saturday)
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 0)
                       .field("upset_type", 0)
                       .field("file_number", 0)
-                      .field("function_code", 0),
+                      .field("function", 0),
                   "Sat Mar 07 20:26:40   0x0000  0x0000  ----- ----- bad func ????\n"},
         line_case{"washed in the FAT",
                   seu_record(saturday)
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0xFFFFFFFF)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   in FAT   Wash\n"},
         line_case{"washed in free space",
                   seu_record(saturday)
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0xFFFFFFFE)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   in FREE  Wash\n"},
         line_case{"washed in a file numbered like the free space",
                   seu_record(saturday)
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0xFFFFFFFD)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   fffffffd Wash\n"},
         line_case{"read in the FAT",
                   seu_record(saturday)
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 2)
                       .field("file_number", 0xFFFFFFFF)
-                      .field("function_code", 2),
+                      .field("function", 2),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  ----- ----- SEVERE  unknown  Read\n"},
         line_case{"first of the month",
                   seu_record(utc_time(1993, 11, 1, 9, 5, 7))
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 2)
                       .field("file_number", 0)
-                      .field("function_code", 2),
+                      .field("function", 2),
                   "Mon Nov 01 09:05:07   0x0001  0x0002  ----- ----- SEVERE  error    Read\n"},
         line_case{"log time 0 shows its true date",
                   seu_record(0)
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0x123)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Thu Jan 01 00:00:00   0x0001  0x0002  0x03  0x04  Fixed   00000123 Wash\n"},
         line_case{"the last log time",
                   seu_record(0xFFFFFFFF)
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("pattern", 4)
                       .field("upset_type", 1)
                       .field("file_number", 0x123)
-                      .field("function_code", 1),
+                      .field("function", 1),
                   "Sun Feb 07 06:28:15   0x0001  0x0002  0x03  0x04  Fixed   00000123 Wash\n"}));
 
 TEST(Washview, PrintsEveryWholeRecordInFileOrder) {
@@ -215,7 +215,7 @@ TEST(Washview, PrintsEveryWholeRecordInFileOrder) {
                                   .field("pattern", 4)
                                   .field("upset_type", 1)
                                   .field("file_number", 0x123)
-                                  .field("function_code", 1);
+                                  .field("function", 1);
     const std::string second = seu_record(saturday + 86400)
                                    .field("cluster", 0x13)
                                    .field("sector", 1)
@@ -223,7 +223,7 @@ TEST(Washview, PrintsEveryWholeRecordInFileOrder) {
                                    .field("pattern", 0)
                                    .field("upset_type", 2)
                                    .field("file_number", 7)
-                                   .field("function_code", 2);
+                                   .field("function", 2);
     const std::string line_one =
         "Sat Mar 07 20:26:40   0x0012  0x0003  0xa5  0x04  Fixed   00000123 Wash\n";
     const std::string line_two =
@@ -289,7 +289,7 @@ TEST(WashviewProgram, StreamsAndStatuses) {
                                                     .field("pattern", 4)
                                                     .field("upset_type", 1)
                                                     .field("file_number", 0x123)
-                                                    .field("function_code", 1));
+                                                    .field("function", 1));
 
     run_result result = run_program(WASHVIEW_PATH, {});
     EXPECT_EQ(usage, result.out);
@@ -316,7 +316,7 @@ TEST(WashviewProgram, WriteErrorOnStandardOutput) {
                                                     .field("pattern", 4)
                                                     .field("upset_type", 1)
                                                     .field("file_number", 0x123)
-                                                    .field("function_code", 1));
+                                                    .field("function", 1));
     // A thousand records make a report larger than the output buffer: the write fails in the run.
     std::string thousand;
     for (int i = 0; i < 1000; ++i) {
@@ -327,7 +327,7 @@ TEST(WashviewProgram, WriteErrorOnStandardOutput) {
                         .field("pattern", 4)
                         .field("upset_type", 1)
                         .field("file_number", 0x123)
-                        .field("function_code", 1);
+                        .field("function", 1);
     }
     const std::string long_log = dir.file("long.log", thousand);
     for (const std::vector<std::string>& args :
