@@ -127,8 +127,7 @@ log_outcome read_error() {
 }
 
 // The record loop, up to where the log ended.
-log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report,
-                         line_writer& out) {
+log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, line_writer& out) {
     // A body shorter than the buffer leaves the bytes of the record before it behind.
     unsigned char body[bl_body_size] = {};
     counter_values counters = {};

@@ -147,6 +147,6 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     const bool exporting = options.export_name != nullptr;
     return report_option_files(
         options.common, help_text, columns,
-        {report_log, open_export, export_log, close_export, &job, true, exporting}, argc, argv,
-        out, err);
+        {report_log, open_export, export_log, close_export, &job, true, exporting}, argc, argv, out,
+        err);
 }

@@ -96,8 +96,8 @@ int option_error(line_writer& out, std::FILE* err, int result, int argc, char** 
         // A letter of a word that begins with one "-": the word is named, not the one before.
         // The scan stops at the first such letter, the first of its word: while the word has
         // letters left, optind is still at it.
-        const bool within_word = optind < argc && argv[optind][0] == '-' &&
-                                 argv[optind][1] == static_cast<char>(optopt);
+        const bool within_word =
+            optind < argc && argv[optind][0] == '-' && argv[optind][1] == static_cast<char>(optopt);
         return usage_error(out, err, "unrecognized option '%s'",
                            within_word ? argv[optind] : argv[optind - 1]);
     }

@@ -46,7 +46,9 @@ void write_shown_name(line_writer& out, const char* name) {
                 break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
-                    out.text("\\x").character(hex_digits[byte >> 4]).character(hex_digits[byte & 0xF]);
+                    out.text("\\x")
+                        .character(hex_digits[byte >> 4])
+                        .character(hex_digits[byte & 0xF]);
                 } else {
                     out.character(static_cast<char>(byte));
                 }

@@ -805,7 +805,8 @@ void set_detail(record_output& columns, std::size_t column, const unsigned char*
     while (length > 0 && trimmed[length - 1] == ' ') {
         --length;
     }
-    columns.set_text(column, trimmed, length);
+    // An event without a detail has none, not an empty one.
+    length != 0 ? columns.set_text(column, trimmed, length) : columns.set_null(column);
 }
 
 // The payload fields of the record's type, each beside its text; a field that lies beyond the
@@ -858,7 +859,8 @@ void write_event_record(const activity_reader& reader, const activity_report& re
     unsigned station_ssid = 0;
     const bool has_station = (!in_session || has_session) &&
                              event_station(reader, record, station_callsign, station_ssid);
-    const bool has_callsign = has_station && (!own_station || field_within(callsign, length));
+    const bool has_callsign = has_station && (!own_station || field_within(callsign, length)) &&
+                              callsign_length(station_callsign) != 0;
     const bool has_ssid = has_station && (!own_station || field_within(ssid, length));
     columns.begin(out, report.format);
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.

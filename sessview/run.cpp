@@ -65,8 +65,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                 return status_failure;
             }
             if (callsign != nullptr && (id == option_server || server_only)) {
-                return usage_error(out, err, "%s can't be given together",
-                                   "--server and --call");
+                return usage_error(out, err, "%s can't be given together", "--server and --call");
             }
             server_only = server_only || id == option_server;
             callsign = filter;
@@ -78,7 +77,8 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     name_event_columns(columns);
     activity_report report{options.format, callsign, &columns, "", true};
     return report_option_files(options, help_text, columns,
-                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc, argv, out, err);
+                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
+                               argv, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {

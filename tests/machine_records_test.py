@@ -15,6 +15,7 @@ import io
 import json
 import os
 import pty
+import resource
 import select
 import signal
 import struct
@@ -674,6 +675,177 @@ class Records(unittest.TestCase):
                     os.close(feed_write)
                     program.wait(timeout=10)
                     os.close(master)
+
+    # --- one vocabulary ---
+
+    def test_field_name_rules(self):
+        """The rules of the field names, over the records of every program and event type."""
+        seu_log, _ = with_offsets([seu(DAY, 1, 2, 3, 4, t, 7, f) for t in (1, 2, 3) for f in (1, 2, 9)])
+        bl_logs = [bl_header(3) + bl(DAY)[0], bl(DAY, 1)[0], bl_header(2) + bl(699000000, 2)[0]]
+        objects = self.both_formats(WASHVIEW, self.file("seu.log", seu_log))
+        for number, log in enumerate(bl_logs):
+            objects += self.both_formats(CASTVIEW, self.file("bl%d.log" % number, log))
+        objects += self.both_formats(SESSVIEW, self.file("act.log", self.every_event_log()[0]))
+        kinds = {}  # field name -> the JSON types it takes, across programs
+        for obj in objects:
+            for key, value in obj.items():
+                with self.subTest(key=key, value=value):
+                    self.assertRegex(key, r"^[a-z][a-z0-9]*(_[a-z0-9]+)*$")
+                    self.assertFalse(key.endswith("_name"), "words end in _text")
+                    if key.endswith("_text"):
+                        self.assertIn(key[:-len("_text")], obj, "X_text stands beside X")
+                    if key.endswith("_iso"):
+                        self.assertIn(key[:-len("_iso")], obj, "X_iso stands beside X")
+                        if value is not None:
+                            self.assertEqual(iso(obj[key[:-len("_iso")]]), value)
+                    if isinstance(value, str):
+                        self.assertNotEqual("", value, "a missing text is null")
+                        self.assertEqual(value.strip(" "), value, "no aligning blanks")
+                        self.assertFalse(value.startswith("e:"), "no report prefix")
+                    kinds.setdefault(key, set()).add(type(value).__name__)
+        flags = {"newer_format", "selected"}
+        for key, types in kinds.items():
+            with self.subTest(key=key):
+                self.assertLessEqual(types - {"NoneType"}, {"bool"} if key in flags else
+                                     {"str"} if key.endswith(("_text", "_iso")) or key in
+                                     ("file", "time", "callsign", "place", "detail") else {"int"})
+
+    def test_texts_are_valid_utf8(self):
+        """UTF-8 file names pass unchanged; a byte that is no UTF-8 becomes U+FFFD."""
+        sample = open(os.path.join(SAMPLES, "seu-sample.log"), "rb").read()
+        for name, shown in ((b"seu-M\xc3\xa4rz.log", "seu-M\u00e4rz.log"),
+                            (b"seu-\xff\xfe.log", "seu-\ufffd\ufffd.log")):
+            path = os.path.join(self.dir.name.encode(), name)
+            with open(path, "wb") as log:
+                log.write(sample)
+            for format in ("--json", "--csv"):
+                with self.subTest(name=name, format=format):
+                    done = subprocess.run([WASHVIEW, format, path], capture_output=True)
+                    self.assertEqual(0, done.returncode)
+                    text = done.stdout.decode("utf-8")  # strict: no invalid byte anywhere
+                    files = ([json.loads(line)["file"] for line in text.splitlines()]
+                             if format == "--json" else
+                             [row["file"] for row in csv.DictReader(io.StringIO(text))])
+                    self.assertEqual({self.dir.name + "/" + shown}, set(files))
+
+    # --- the traps of the option command line ---
+
+    def test_traps(self):
+        good = self.file("good.bl", bl_header(3) + bl(DAY)[0])
+        act = self.file("good.act", activity(1, DAY)[0] + activity(2, DAY + 1)[0])
+        seu_log = self.file("good.seu", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        empty = self.file("empty.bl", b"")
+        header_only = self.file("header.bl", bl_header(3))
+        sheet = os.path.join(self.dir.name, "sheet.csv")
+        missing_dir = os.path.join(self.dir.name, "no", "sheet.csv")
+        odd_name = self.file("a\nb\x1b[31m.log", b"")
+        os.remove(odd_name)
+        usage = "Try '%s --help' for more information.\n"
+        cases = [  # program, words, status, standard error
+            (SESSVIEW, ["--json", self.file("tail.act", activity(1, DAY)[0] + b"\x01")], 1,
+             "sessview: %s: record cut short at byte 6\n" % os.path.join(self.dir.name,
+                                                                       "tail.act")),
+            (SESSVIEW, ["--json", "-"], 1, "sessview: -: record cut short at byte 0\n"),
+            (CASTVIEW, ["--json", "-b.log"], 2,
+             "castview: unrecognized option '-b.log'\n" + usage % "castview"),
+            (SESSVIEW, ["--json", "-KB6"], 2,
+             "sessview: unrecognized option '-KB6'\n" + usage % "sessview"),
+            (WASHVIEW, ["--json", "-qq"], 2,
+             "washview: unrecognized option '-qq'\n" + usage % "washview"),
+            (SESSVIEW, ["--call=", act], 2,
+             "sessview: option '--call' needs a value that is not empty\n" + usage % "sessview"),
+            (CASTVIEW, ["--export=", good], 2,
+             "castview: option '--export' needs a value that is not empty\n" + usage % "castview"),
+            (CASTVIEW, ["--view=", good], 2,
+             "castview: option '--view' needs a value that is not empty\n" + usage % "castview"),
+            (CASTVIEW, ["--export=" + missing_dir, good, good], 2,
+             "castview: %s: No such file or directory\n" % missing_dir),
+            (CASTVIEW, ["--json", empty, header_only], 0, ""),
+            (SESSVIEW, ["--server", "--call=X", act], 2,
+             "sessview: --server and --call can't be given together\n" + usage % "sessview"),
+            (SESSVIEW, ["--c", act], 2,
+             "sessview: option '--c' is ambiguous; possibilities: '--csv' '--call'\n"
+             + usage % "sessview"),
+            (WASHVIEW, ["--json", "--text", seu_log], 2,
+             "washview: --json and --text can't be given together\n" + usage % "washview"),
+            (WASHVIEW, ["--text", "--json", seu_log], 2,
+             "washview: --json and --text can't be given together\n" + usage % "washview"),
+            (WASHVIEW, ["--", odd_name], 2,
+             "washview: %s/a\\nb\\033[31m.log: No such file or directory\n" % self.dir.name),
+        ]
+        for program, words, status, message in cases:
+            with self.subTest(program=program, words=words):
+                got = run(program, *words, stdin=b"\x01")
+                self.assertEqual((status, message), (got[0], got[2]))
+        self.assertFalse(os.path.exists(missing_dir))
+        # Options after a file name are options: the records, no spreadsheet row in out.json.
+        out_json = os.path.join(self.dir.name, "out.json")
+        status, out, _ = run(CASTVIEW, good, "--json", "--export", out_json)
+        self.assertEqual(0, status)
+        self.assertEqual([1], [obj["record"] for obj in json_lines(out)])
+        self.assertTrue(open(out_json).read().startswith("date,"))
+        status, out, _ = run(SESSVIEW, act, "--call=KB6ABC")
+        self.assertEqual((0, b""), (status, out))
+        status, out, _ = run(SESSVIEW, act, "--server")
+        self.assertIn(b"STARTUP", out)
+        # A log with no record exports no row; views in any case.
+        status, _, _ = run(CASTVIEW, "--view=BYTES", "--export=" + sheet, empty, header_only)
+        self.assertEqual((0, False), (status, os.path.exists(sheet) and os.path.getsize(sheet) > 0))
+        # Several files: a blank line before each banner but the first, none for a file that
+        # can't be opened.
+        status, out, err = run(WASHVIEW, "--text", seu_log, self.file("gone", b"") + "x", seu_log)
+        one = run(WASHVIEW, seu_log)[1]
+        banner = b"==> " + seu_log.encode() + b" <==\n"
+        self.assertEqual((2, banner + one + b"\n" + banner + one), (status, out))
+        # --version and --help as the GNU tools give them.
+        for program in (CASTVIEW, SESSVIEW, WASHVIEW):
+            name = os.path.basename(program)
+            version = run(program, "--version")[1].decode().splitlines()
+            self.assertRegex(version[0], r"^%s \(pacsat-logtools\) \d+\.\d+\.\d+$" % name)
+            self.assertTrue(version[1].startswith("Copyright (C) "))
+            self.assertTrue(version[2].startswith("License MIT"))
+            self.assertTrue(run(program, "--help")[1].endswith(b"man %s\n" % name.encode()))
+
+    def test_records_flow_from_a_pipe_that_stalls(self):
+        for program, record in ((SESSVIEW, activity(1, DAY)[0]),
+                                (WASHVIEW, seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]),
+                                (CASTVIEW, bl_header(3) + bl(DAY)[0])):
+            with self.subTest(program=program):
+                child = subprocess.Popen([program, "--json", "-"], stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE)
+                child.stdin.write(record)
+                child.stdin.flush()
+                try:
+                    ready = select.select([child.stdout], [], [], 10)[0]
+                    self.assertTrue(ready, "the record came out while the pipe stays open")
+                    self.assertEqual(1, json.loads(child.stdout.readline())["record"])
+                finally:
+                    child.stdin.close()
+                    child.wait(timeout=10)
+
+    def test_export_into_a_fifo(self):
+        fifo = os.path.join(self.dir.name, "rows")
+        os.mkfifo(fifo)
+        log = self.file("day.bl", bl_header(3) + bl(DAY)[0])
+        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo, log, log],
+                                 stdout=subprocess.DEVNULL)
+        with open(fifo) as rows:
+            lines = rows.read().splitlines()
+        self.assertEqual(0, child.wait(timeout=10))
+        self.assertEqual(3, len(lines))  # the head once, then a row per log
+        self.assertTrue(lines[0].startswith("date,"))
+
+    def test_export_under_a_file_size_limit(self):
+        """SIGXFSZ at its default: the row is cut back, not torn, as with a full disk."""
+        log = self.file("day.bl", bl_header(3) + bl(DAY)[0])
+        for words, status in (([log, "-x"], 255), (["--view=none", log], 2)):
+            sheet = self.file("limited.csv", b"x" * 100 + b"\n")
+            limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (150, 150))
+            argv = words + [sheet] if words[0] == log else words[:1] + ["--export=" + sheet] + words[1:]
+            done = subprocess.run([CASTVIEW, *argv], capture_output=True, preexec_fn=limit)
+            with self.subTest(words=words):
+                self.assertEqual(status, done.returncode)
+                self.assertEqual(b"x" * 100 + b"\n", open(sheet, "rb").read())
 
     def test_export_that_cannot_be_written(self):
         good = self.file("good.bl", bl_header(3) + bl(DAY)[0])

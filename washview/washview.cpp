@@ -326,7 +326,8 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     name_seu_columns(columns);
     seu_report report{options.format, &columns, ""};
     return report_option_files(options, help_text, columns,
-                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc, argv, out, err);
+                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
+                               argv, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
