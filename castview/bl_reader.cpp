@@ -119,6 +119,16 @@ const char* header_reason(bl_reader& reader) {
     return reader.reason;
 }
 
+// Whether the record just read lies in the report's range, counted there when it does.
+bool take_in_range(const bl_reader& reader, bl_report& report) {
+    if (!report.range.contains(reader.kept_log_time)) {
+        return false;
+    }
+    ++report.records_in_range;
+    report.last_time_in_range = reader.kept_log_time;
+    return true;
+}
+
 log_outcome read_error() {
     log_outcome outcome;
     outcome.end = log_end::read_error;
@@ -149,6 +159,9 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
         switch (read_bl_record(reader, log, body, counters)) {
             case record_result::delivered:
                 ++reader.records_read;
+                if (!take_in_range(reader, report)) {
+                    break;
+                }
                 // Once standard output has failed, the records stop but the totals go on.
                 if (!out.failed()) {
                     if (report.format == output_format::text) {
@@ -161,6 +174,7 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
                 break;
             case record_result::empty_body:
                 ++reader.records_read;
+                take_in_range(reader, report);
                 break;
             case record_result::end_of_log:
                 return std::ferror(log) != 0 ? read_error() : log_outcome{};

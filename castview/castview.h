@@ -100,6 +100,9 @@ struct bl_report {
     bool head_pending = true;
     date_cache dates;
     std::uint32_t totals[bl_counter_count] = {};
+    time_range range;           // the records reported and totalled, by their log time
+    long records_in_range = 0;  // whole, with a body or without
+    log_time last_time_in_range = 0;
 };
 
 // Log time conversion.

@@ -151,8 +151,9 @@ bool append_csv_row(const bl_reader& reader, const bl_report& report, spreadshee
     const int row_length = std::snprintf(
         text + head_length, sizeof text - head_length,
         "%8.4f,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%ld,%d\n",
-        serial_day(reader.kept_log_time), long_total(totals, start_cmds),
-        long_total(totals, fill_cmds), long_total(totals, end_cmds),
+        // The date of the last record read; with a range, of the last one in it.
+        serial_day(report.range.limited() ? report.last_time_in_range : reader.kept_log_time),
+        long_total(totals, start_cmds), long_total(totals, fill_cmds), long_total(totals, end_cmds),
         long_total(totals, no_replies_a), long_total(totals, no_replies_b),
         long_total(totals, no_replies_c), long_total(totals, bytes_requested),
         long_total(totals, bytes_sent), long_total(totals, file_ticks),

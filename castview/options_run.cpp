@@ -28,6 +28,9 @@ const char help_text[] =
     "  --json             one JSON object per record (JSON Lines)\n"
     "  --csv              one CSV row per record, under a head line of the field names\n"
     "  --export=CSVFILE   append one totals row per log to the spreadsheet file CSVFILE\n"
+    "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
+    "  --until=TIME       only the records before TIME\n"
+    "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
     "  --help             this text\n"
     "  --version          the version\n"
     "  --                 ends the options\n"
@@ -64,6 +67,7 @@ log_outcome report_log(void* program, std::FILE* log, const char* name, line_wri
     job.report.format = job.options->common.format;
     job.report.columns = job.columns;
     job.report.file = name;
+    job.report.range = job.options->common.range;
     log_outcome outcome = read_broadcast_log(log, job.reader, job.report, out);
     if (outcome.reason != nullptr && outcome.bytes_read == 0) {
         // An empty log holds no record, and nothing more is wrong with it.
@@ -94,7 +98,7 @@ int export_log(void* program, const log_outcome& outcome, const char*, line_writ
     castview_job& job = *static_cast<castview_job*>(program);
     const char* export_name = job.options->export_name;
     if (export_name == nullptr || outcome.end == log_end::read_error ||
-        job.reader.records_read == 0) {
+        job.report.records_in_range == 0) {
         return status_whole;
     }
     if (!append_csv_row(job.reader, job.report, job.spreadsheet, out)) {
@@ -135,8 +139,11 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
                 return status_failure;
             }
             options.export_name = optarg;
-        } else if (!take_common_option(id, options.common)) {
+        } else if (!take_common_option(id, options.common, out, err)) {
             return option_error(out, err, id, argc, argv, long_options);
+        }
+        if (options.common.usage_failed) {
+            return status_failure;
         }
     }
     record_output columns;

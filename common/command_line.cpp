@@ -44,7 +44,22 @@ void start_option_scan() {
     opterr = 0;
 }
 
-bool take_common_option(int id, common_options& options) {
+// A time bound: an ISO 8601 UTC time within the log times (bounds beyond them are kept at
+// their ends).
+bool take_time_bound(const char* option_name, std::int64_t& bound, line_writer& out,
+                     std::FILE* err) {
+    std::int64_t seconds = 0;
+    if (!parse_iso_time(optarg, seconds)) {
+        diagnose(out, err, "%s: invalid time '%s' for %s: give YYYY-MM-DD[THH[:MM[:SS]]][Z]\n",
+                 program_name(), optarg, option_name);
+        diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
+        return false;
+    }
+    bound = std::min<std::int64_t>(std::max<std::int64_t>(seconds, 0), std::int64_t{1} << 32);
+    return true;
+}
+
+bool take_common_option(int id, common_options& options, line_writer& out, std::FILE* err) {
     for (std::size_t i = 0; i < std::size(format_options); ++i) {
         if (format_options[i].id == id) {
             options.format = format_options[i].format;
@@ -53,6 +68,16 @@ bool take_common_option(int id, common_options& options) {
         }
     }
     switch (id) {
+        case option_label:
+            options.label = optarg;
+            options.usage_failed = !value_given(optarg, "--label", out, err);
+            return true;
+        case option_since:
+            options.usage_failed = !take_time_bound("--since", options.range.since, out, err);
+            return true;
+        case option_until:
+            options.usage_failed = !take_time_bound("--until", options.range.until, out, err);
+            return true;
         case option_help:
             options.help = true;
             return true;
@@ -151,11 +176,11 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
     return false;
 }
 
-file_list files_after_options(int argc, char** argv) {
+file_list files_after_options(int argc, char** argv, const char* label) {
     if (optind >= argc) {
-        return {standard_input_only, 1};
+        return {standard_input_only, 1, label};
     }
-    return {argv + optind, argc - optind};
+    return {argv + optind, argc - optind, label};
 }
 
 bool file_list::is_stdin(int i) const {
@@ -163,7 +188,7 @@ bool file_list::is_stdin(int i) const {
 }
 
 const char* file_list::name(int i) const {
-    return names[i];
+    return label != nullptr && is_stdin(i) ? label : names[i];
 }
 
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
@@ -242,7 +267,8 @@ int report_option_files(const common_options& options, const char* help_text,
     if (options.format == output_format::csv) {
         columns.write_csv_head(out);
     }
-    int status = report_files(files_after_options(argc, argv), options.format, job, out, err);
+    int status =
+        report_files(files_after_options(argc, argv, options.label), options.format, job, out, err);
     if (job.after_logs != nullptr) {
         status = std::max(status, job.after_logs(job.program, out, err));
     }

@@ -13,6 +13,7 @@
 
 #include "line_writer.h"
 #include "log_input.h"
+#include "log_time.h"
 #include "record_output.h"
 
 // True when a run's words call for the option command line: any word begins with "--", or the
@@ -33,6 +34,9 @@ enum common_option : int {
     option_text,
     option_help,
     option_version,
+    option_label,
+    option_since,
+    option_until,
     program_option,
 };
 
@@ -40,8 +44,10 @@ enum common_option : int {
 #define PACSAT_COMMON_OPTIONS                                                                     \
     {"json", no_argument, nullptr, option_json}, {"csv", no_argument, nullptr, option_csv},       \
         {"text", no_argument, nullptr, option_text}, {"help", no_argument, nullptr, option_help}, \
-    {                                                                                             \
-        "version", no_argument, nullptr, option_version                                           \
+        {"version", no_argument, nullptr, option_version},                                        \
+        {"label", required_argument, nullptr, option_label},                                      \
+        {"since", required_argument, nullptr, option_since}, {                                    \
+        "until", required_argument, nullptr, option_until                                         \
     }
 
 struct common_options {
@@ -49,13 +55,18 @@ struct common_options {
     unsigned formats_given = 0;  // a bit for each format option: two of them are a usage error
     bool help = false;
     bool version = false;
+    const char* label = nullptr;  // the name of standard input in messages and records
+    time_range range;             // the records reported: since <= time < until
+    bool usage_failed = false;    // a value was refused, its usage error already told
 };
 
 // Starts the option scan of a run over argv; getopt_long keeps its place between runs.
 void start_option_scan();
 
-// Takes a common option's id into options; false for an id that is not one of them.
-bool take_common_option(int id, common_options& options);
+// Takes a common option's id (its value in optarg) into options; false for an id that is not
+// one of them. A value that can't be taken is a usage error, told on err, with
+// options.usage_failed set.
+bool take_common_option(int id, common_options& options, line_writer& out, std::FILE* err);
 
 // Reports a usage error getopt_long met with the long options of the scan: an unknown option
 // (named by its whole word), an abbreviation that fits several options, a missing value.
@@ -72,14 +83,16 @@ bool value_given(const char* value, const char* option_name, line_writer& out, s
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
                            const char* help_text, int& status);
 
-// The log files that follow the options, or standard input alone.
+// The log files that follow the options, or standard input alone, which is named by its label
+// when it has one.
 struct file_list {
     char** names;
     int count;
+    const char* label;
     bool is_stdin(int i) const;
     const char* name(int i) const;
 };
-file_list files_after_options(int argc, char** argv);
+file_list files_after_options(int argc, char** argv, const char* label);
 
 // A program's part in the option command line's file loop.
 struct log_job {

@@ -112,3 +112,60 @@ void iso_time_text(log_time time, char (&text)[iso_time_length + 1]) {
     *at++ = 'Z';
     *at = '\0';
 }
+
+namespace {
+
+// Reads exactly digits decimal digits from text into value.
+bool read_digits(const char*& text, int digits, int& value) {
+    value = 0;
+    for (int i = 0; i < digits; ++i, ++text) {
+        if (*text < '0' || *text > '9') {
+            return false;
+        }
+        value = value * 10 + (*text - '0');
+    }
+    return true;
+}
+
+int days_in_month(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+bool parse_iso_time(const char* text, std::int64_t& seconds) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int parts[3] = {0, 0, 0};  // hours, minutes, seconds
+    if (!read_digits(text, 4, year) || *text++ != '-' || !read_digits(text, 2, month) ||
+        *text++ != '-' || !read_digits(text, 2, day)) {
+        return false;
+    }
+    if (*text == 'T') {
+        ++text;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0 && *text != ':') {
+                break;
+            }
+            if (i > 0) {
+                ++text;
+            }
+            if (!read_digits(text, 2, parts[i])) {
+                return false;
+            }
+        }
+    }
+    if (*text == 'Z') {
+        ++text;
+    }
+    if (*text != '\0' || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
+        parts[0] > 23 || parts[1] > 59 || parts[2] > 59) {
+        return false;
+    }
+    seconds =
+        days_from_civil(year, month, day) * 86400 + parts[0] * 3600 + parts[1] * 60 + parts[2];
+    return true;
+}

@@ -35,3 +35,15 @@ void calendar_text(log_time time, char (&text)[calendar_text_length + 1]);
 // "YYYY-MM-DDThh:mm:ssZ" of the log time, NUL-terminated.
 constexpr std::size_t iso_time_length = 20;
 void iso_time_text(log_time time, char (&text)[iso_time_length + 1]);
+
+// A range of log times: since <= time < until, either bound open.
+struct time_range {
+    std::int64_t since = 0;
+    std::int64_t until = std::int64_t{1} << 32;
+    bool limited() const { return since != 0 || until != std::int64_t{1} << 32; }
+    bool contains(log_time time) const { return since <= time && time < until; }
+};
+
+// Reads an ISO 8601 UTC time, YYYY-MM-DD with THH, THH:MM or THH:MM:SS behind it or not, and
+// an optional Z, into seconds since 1970; false for any other text or a date that is none.
+bool parse_iso_time(const char* text, std::int64_t& seconds);

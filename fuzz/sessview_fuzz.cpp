@@ -11,7 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char* callsign : {static_cast<const char*>(nullptr), "ADMIN", "kb6abc"}) {
             record_output columns;
             name_event_columns(columns);
-            activity_report report{format, callsign, &columns, "fuzz.log", true};
+            activity_report report;
+            report.format = format;
+            report.columns = &columns;
+            report.file = "fuzz.log";
+            if (callsign != nullptr) {
+                report.callsigns[report.callsign_count++] = callsign;
+            }
             decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
                 read_activity_log(log, report, out);
             });

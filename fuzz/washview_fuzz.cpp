@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (output_format format : every_format) {
         record_output columns;
         name_seu_columns(columns);
-        seu_report report{format, &columns, "fuzz.log"};
+        seu_report report{format, &columns, "fuzz.log", {}};
         decode_and_print(data, size,
                          [&](std::FILE* log, line_writer& out) { read_seu_log(log, report, out); });
     }

@@ -998,6 +998,16 @@ bool passes_filter(const activity_reader& reader, const unsigned char* record,
     return false;
 }
 
+bool passes_any_filter(const activity_reader& reader, const unsigned char* record,
+                       const activity_report& report) {
+    for (std::size_t i = 0; i < report.callsign_count; ++i) {
+        if (passes_filter(reader, record, report.callsigns[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Reads the next record into record: each record tells its own length in its second byte.
 enum class record_read : std::uint8_t { whole, end, damaged, cut_short, fault };
 
@@ -1048,6 +1058,43 @@ log_outcome outcome_of_read(record_read got, const activity_reader& reader,
 
 }  // namespace
 
+bool event_types_of(const char* names, std::uint32_t& types) {
+    types = 0;
+    for (const char* name = names;; ++name) {
+        const std::size_t length = std::strcspn(name, ",");
+        bool found = false;
+        for (std::size_t type = 1; type < defined_types && !found; ++type) {
+            const char* activity = event_types[type].name;
+            std::size_t i = 0;
+            while (i < length && activity[i] != '\0' &&
+                   (ascii_lower(name[i]) == ascii_lower(activity[i]) ||
+                    ((name[i] == '-' || name[i] == '_') && activity[i] == ' '))) {
+                ++i;
+            }
+            if (i == length && activity[i] == '\0') {
+                types |= std::uint32_t{1} << type;
+                found = true;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+        name += length;
+        if (*name == '\0') {
+            return true;
+        }
+    }
+}
+
+void write_type_names(line_writer& out) {
+    for (std::size_t type = 1; type < defined_types; ++type) {
+        out.text(type == 1 ? "" : ", ");
+        for (const char* c = event_types[type].name; *c != '\0'; ++c) {
+            out.character(*c == ' ' ? '-' : ascii_lower(*c));
+        }
+    }
+}
+
 void name_event_columns(record_output& columns) {
     columns.name_columns(event_columns);
 }
@@ -1068,11 +1115,17 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
             outcome.bytes_read = reader.offset;
             return outcome;
         }
-        if (report.callsign != nullptr && !passes_filter(reader, record, report.callsign)) {
+        if (report.callsign_count != 0 && !passes_any_filter(reader, record, report)) {
             continue;
         }
+        // The session table sees every LOGIN of the stations asked for, also outside the
+        // types and times reported, so that later events are attributed as in the full report.
         if (type_of_record(record).prefix == prefix_kind::login) {
             enter_login(reader, record);
+        }
+        if ((report.types & (std::uint32_t{1} << type_index(record))) == 0 ||
+            !report.range.contains(bits_of(record, event_time))) {
+            continue;
         }
         if (report.format != output_format::text) {
             write_event_record(reader, report, record, out);

@@ -2,11 +2,12 @@
 // sessview's two command lines over its record loop.
 #include "command_line.h"
 #include "diagnostics.h"
+#include "line_writer.h"
 #include "sessview.h"
 
 namespace {
 
-enum sessview_option : int { option_call = program_option, option_server };
+enum sessview_option : int { option_call = program_option, option_server, option_type };
 
 const char help_text[] =
     "usage: sessview logfile [callsign]\n"
@@ -22,8 +23,12 @@ const char help_text[] =
     "  --text             the report (the default); several files each under \"==> FILE <==\"\n"
     "  --json             one JSON object per reported event (JSON Lines)\n"
     "  --csv              one CSV row per reported event, under a head line of the field names\n"
-    "  --call=CALLSIGN    only the events of this station (ADMIN: the server's)\n"
+    "  --call=CALLSIGN    only the events of this station (ADMIN: the server's); again for more\n"
     "  --server           only the server's own events, as --call=ADMIN\n"
+    "  --type=NAME,...    only events of these activities, in any case, - or _ for a blank\n"
+    "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
+    "  --until=TIME       only the records before TIME\n"
+    "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
     "  --help             this text\n"
     "  --version          the version\n"
     "  --                 ends the options\n"
@@ -52,30 +57,55 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     static const option long_options[] = {PACSAT_COMMON_OPTIONS,
                                           {"call", required_argument, nullptr, option_call},
                                           {"server", no_argument, nullptr, option_server},
+                                          {"type", required_argument, nullptr, option_type},
                                           {nullptr, 0, nullptr, 0}};
     common_options options;
-    const char* callsign = nullptr;
+    activity_report report;
     bool server_only = false;
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
         if (id == option_call || id == option_server) {
-            // One filter a run: the server's events and a station's contradict.
-            const char* filter = id == option_call ? optarg : "ADMIN";
+            // The events of any station asked for; the server's alone and a station's
+            // contradict.
             if (id == option_call && !value_given(optarg, "--call", out, err)) {
                 return status_failure;
             }
-            if (callsign != nullptr && (id == option_server || server_only)) {
+            if (report.callsign_count != 0 && (id == option_server || server_only)) {
                 return usage_error(out, err, "%s can't be given together", "--server and --call");
             }
+            if (report.callsign_count == most_callsigns) {
+                return usage_error(out, err, "more than %s callsigns", "32");
+            }
             server_only = server_only || id == option_server;
-            callsign = filter;
-        } else if (!take_common_option(id, options)) {
+            report.callsigns[report.callsign_count++] = id == option_call ? optarg : "ADMIN";
+        } else if (id == option_type) {
+            if (!value_given(optarg, "--type", out, err)) {
+                return status_failure;
+            }
+            if (!event_types_of(optarg, report.types)) {
+                diagnose(out, err, "%s: unknown event type in '%s'; the types are:\n",
+                         program_name(), optarg);
+                char names[512];
+                line_writer list(err, names, sizeof names);
+                list.text("  ");
+                write_type_names(list);
+                list.text("\n");
+                list.flush();
+                diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
+                return status_failure;
+            }
+        } else if (!take_common_option(id, options, out, err)) {
             return option_error(out, err, id, argc, argv, long_options);
+        }
+        if (options.usage_failed) {
+            return status_failure;
         }
     }
     record_output columns;
     name_event_columns(columns);
-    activity_report report{options.format, callsign, &columns, "", true};
+    report.format = options.format;
+    report.columns = &columns;
+    report.range = options.range;
     return report_option_files(options, help_text, columns,
                                {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
                                argv, out, err);
@@ -93,7 +123,9 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
     activity_report report;
-    report.callsign = argc >= 3 ? argv[2] : nullptr;
+    if (argc >= 3) {
+        report.callsigns[report.callsign_count++] = argv[2];
+    }
     log_outcome outcome = read_activity_log(log, report, out);
     if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
         // The positional report takes a log that ends in a record's first byte as whole.

@@ -8,6 +8,7 @@
 
 #include "line_writer.h"
 #include "log_input.h"
+#include "log_time.h"
 #include "record_output.h"
 
 constexpr std::size_t longest_record = 40;
@@ -40,15 +41,27 @@ struct activity_reader {
     std::uint16_t next_slot = 0;
 };
 
-// How one log is reported: the format, the callsign filter, the columns of machine records
-// and the log's name; the report's head waits for the first reported event.
+constexpr std::size_t most_callsigns = 32;  // of one run's filter
+
+// How one log is reported: the format, the filters, the columns of machine records and the
+// log's name; the report's head waits for the first reported event.
 struct activity_report {
     output_format format = output_format::text;
-    const char* callsign = nullptr;  // only this station's events ("ADMIN": the server's)
+    // Only the events of these stations ("ADMIN": the server's); all events without one.
+    const char* callsigns[most_callsigns] = {};
+    std::size_t callsign_count = 0;
     record_output* columns = nullptr;
     const char* file = "";
     bool head_pending = true;
+    time_range range;                         // the events reported, by their log time
+    std::uint32_t types = ~std::uint32_t{0};  // a bit for each event type reported (0 to 22)
 };
+
+// The event types that a list of activity names selects, as --type gives them: names in any
+// case, '-' or '_' for a blank, separated by commas. False for a name that is none.
+bool event_types_of(const char* names, std::uint32_t& types);
+// The activity names, as --type takes them: "startup, shutdown, login, ...".
+void write_type_names(line_writer& out);
 
 // The record loop: reads one activity log from its stream and hands each event that passes the
 // filter to the printer of the report's format (the text report under its head, JSON or CSV);

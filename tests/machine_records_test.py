@@ -847,6 +847,113 @@ class Records(unittest.TestCase):
                 self.assertEqual(status, done.returncode)
                 self.assertEqual(b"x" * 100 + b"\n", open(sheet, "rb").read())
 
+    # --- time ranges and selection ---
+
+    def test_time_bounds(self):
+        """A record is reported when since <= its time < until, in every program."""
+        times = [DAY - 1, DAY, DAY + 3600 - 1, DAY + 3600, DAY + 86400, DAY + 86400 + 30]
+        logs = {
+            WASHVIEW: self.file("t.seu", b"".join(seu(t, 1, 2, 3, 4, 1, 7, 1)[0] for t in times)),
+            SESSVIEW: self.file("t.act", b"".join(activity(1, t)[0] for t in times)),
+            CASTVIEW: self.file("t.bl", bl_header(3) + b"".join(bl(t)[0] for t in times)),
+        }
+        cases = [  # the bounds, the records kept (by number)
+            ([], [1, 2, 3, 4, 5, 6]),
+            (["--since=1992-03-10"], [2, 3, 4, 5, 6]),
+            (["--until=1992-03-10"], [1]),
+            (["--since=1992-03-10", "--until=1992-03-11"], [2, 3, 4]),
+            (["--since=1992-03-10T00", "--until=1992-03-10T01"], [2, 3]),
+            (["--since=1992-03-10T00:59:59Z", "--until=1992-03-10T01:00"], [3]),
+            (["--since=1992-03-11T00:00:30", "--until=1992-03-11T00:00:31"], [6]),
+            (["--since=1992-03-11T00:00:31"], []),
+            (["--since=1993-01-01", "--until=1992-01-01"], []),
+        ]
+        for program, log in logs.items():
+            for bounds, kept in cases:
+                with self.subTest(program=program, bounds=bounds):
+                    status, out, err = run(program, "--json", *bounds, log)
+                    self.assertEqual((0, ""), (status, err))
+                    self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
+        for bad in ("1992-3-10", "1992-03-10T7", "1992-03-10 07:00", "1992-02-30", "10/03/92",
+                    "1992-03-10T24:00", "1992-03-10T07:60", "1992-03-10Z07"):
+            with self.subTest(bad=bad):
+                status, out, err = run(WASHVIEW, "--since=" + bad, logs[WASHVIEW])
+                self.assertEqual((2, b""), (status, out))
+                self.assertIn("invalid time '%s'" % bad, err)
+        # Damage outside the range is still damage.
+        cut = self.file("cut.seu", open(logs[WASHVIEW], "rb").read() + b"\x01")
+        status, out, err = run(WASHVIEW, "--json", "--until=1992-03-10", cut)
+        self.assertEqual((1, [1]), (status, [obj["record"] for obj in json_lines(out)]))
+
+    def test_time_range_keeps_the_session_table_and_the_totals(self):
+        log, _ = with_offsets([
+            activity(3, DAY, session=7, call=b"W1AW", ssid=1),
+            activity(11, DAY + 86400, session=7, file_number=5),
+        ])
+        path = self.file("range.act", log)
+        status, out, _ = run(SESSVIEW, "--json", "--since=1992-03-11", path)
+        self.assertEqual([(11, "W1AW", 1)], [(o["type"], o["callsign"], o["ssid"])
+                                             for o in json_lines(out)])
+        status, out, _ = run(SESSVIEW, "--since=1992-03-11", path)
+        self.assertIn(b"DOWNLOAD     W1AW-1", out)
+        self.assertTrue(out.startswith(b"FTL0 Activity Log for Wed Mar 11 00:00:00 1992\n"))
+        # castview: the head's date and the exported totals are those of the range.
+        bl_log = self.file("range.bl", bl_header(3) + bl(DAY, start_cmds=1)[0] +
+                           bl(DAY + 86400, start_cmds=2)[0] + bl(DAY + 86400 + 60, start_cmds=4)[0])
+        sheet = os.path.join(self.dir.name, "range.csv")
+        status, out, _ = run(CASTVIEW, "--since=1992-03-11", "--export=" + sheet, bl_log)
+        self.assertTrue(out.startswith(b"Broadcast activity 11/03/92 - (Commands)\n"))
+        rows = list(csv.reader(open(sheet, newline="")))
+        self.assertEqual(["33674.0007", "6"], rows[1][:2])
+        # The row's date is the last record's in the range, not the log's last.
+        run(CASTVIEW, "--since=1992-03-11", "--until=1992-03-11T00:01", "--export=" + sheet,
+            bl_log)
+        rows = list(csv.reader(open(sheet, newline="")))
+        self.assertEqual(["33674.0000", "2"], rows[2][:2])
+        status, _, _ = run(CASTVIEW, "--since=1993-01-01", "--export=" + sheet, bl_log)
+        self.assertEqual((0, 3), (status, len(list(csv.reader(open(sheet, newline=""))))))
+
+    def test_selection_and_label(self):
+        log, _ = self.every_event_log()
+        path = self.file("every.act", log)
+        records = {o["record"]: o for o in json_lines(run(SESSVIEW, "--json", path)[1])}
+        cases = [  # words, the records kept
+            (["--type=login,DL-DONE"], [o["record"] for o in records.values()
+                                        if o["type"] in (3, 19)]),
+            (["--type=bcst_on", "--type=sel-done"], [o["record"] for o in records.values()
+                                                     if o["type"] == 22]),
+            (["--call=KB6ABC"], [o["record"] for o in records.values()
+                                 if o["callsign"] == "KB6ABC"]),
+            (["--call=KB6ABC", "--call=w1aw"], [o["record"] for o in records.values()
+                                                if o["callsign"] in ("KB6ABC", "W1AW")]),
+            (["--call=W1AW", "--call=ADMIN"], [o["record"] for o in records.values()
+                                               if o["callsign"] == "W1AW" or
+                                               o["type"] in (1, 2, 9, 17, 18)]),
+            (["--call=KB6ABC", "--type=download"], [o["record"] for o in records.values()
+                                                    if o["type"] == 11]),
+        ]
+        for words, kept in cases:
+            with self.subTest(words=words):
+                status, out, err = run(SESSVIEW, "--json", *words, path)
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual(kept, [o["record"] for o in json_lines(out)])
+        status, _, err = run(SESSVIEW, "--type=login,bogus", path)
+        self.assertEqual(2, status)
+        self.assertIn("unknown event type in 'login,bogus'", err)
+        self.assertIn("  startup, shutdown, login,", err)
+        # --label names standard input in the records, the banners and the messages.
+        seu_log = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+        for program, data in ((WASHVIEW, seu_log + b"\x01"), (SESSVIEW, log + b"\x01"),
+                              (CASTVIEW, bl_header(3) + bl(DAY)[0] + b"\x01")):
+            with self.subTest(program=program):
+                status, out, err = run(program, "--json", "--label=day.log", "-", stdin=data)
+                self.assertEqual(1, status)
+                self.assertEqual({"day.log"}, {o["file"] for o in json_lines(out)})
+                self.assertRegex(err, r"^\w+: day\.log: record cut short at byte \d+\n$")
+                status, out, _ = run(program, "--text", "--label=day.log", "-", path,
+                                     stdin=data)
+                self.assertTrue(out.startswith(b"==> day.log <==\n"))
+
     def test_export_that_cannot_be_written(self):
         good = self.file("good.bl", bl_header(3) + bl(DAY)[0])
         status, _, err = run(CASTVIEW, "--view=none", "--export=" + self.dir.name, good)
@@ -866,7 +973,7 @@ class Records(unittest.TestCase):
     def test_help_lists_both_command_lines_and_every_option(self):
         options = {
             CASTVIEW: ["--view=VIEW", "--export=CSVFILE"],
-            SESSVIEW: ["--call=CALLSIGN", "--server"],
+            SESSVIEW: ["--call=CALLSIGN", "--server", "--type=NAME,..."],
             WASHVIEW: [],
         }
         for program, own in options.items():
@@ -877,7 +984,8 @@ class Records(unittest.TestCase):
                 name = os.path.basename(program)
                 self.assertIn("usage: %s " % name, text)
                 self.assertIn("   or: %s [OPTION]... [FILE]...\n" % name, text)
-                for option in own + ["--text", "--json", "--csv", "--help", "--version"]:
+                for option in own + ["--text", "--json", "--csv", "--help", "--version",
+                                     "--since=TIME", "--until=TIME", "--label=NAME"]:
                     self.assertIn("  " + option + " ", text)
 
 

@@ -268,6 +268,9 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
             return outcome;
         }
         ++number;
+        if (!report.range.contains(seu(record, log_time_field))) {
+            continue;
+        }
         if (report.format == output_format::text) {
             print_seu_line(record, out);
         } else {
@@ -291,12 +294,15 @@ const char help_text[] =
     "\n"
     "With a file name as the first word: the report of that log. With options, or with \"-\",\n"
     "each FILE in turn (standard input for \"-\" or no FILE):\n"
-    "  --text     the report (the default); several files each under \"==> FILE <==\"\n"
-    "  --json     one JSON object per upset (JSON Lines)\n"
-    "  --csv      one CSV row per upset, under a head line of the field names\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
-    "  --         ends the options\n"
+    "  --text          the report (the default); several files each under \"==> FILE <==\"\n"
+    "  --json          one JSON object per upset (JSON Lines)\n"
+    "  --csv           one CSV row per upset, under a head line of the field names\n"
+    "  --since=TIME    only the upsets from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
+    "  --until=TIME    only the upsets before TIME\n"
+    "  --label=NAME    the name of standard input (\"-\") in messages and records\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  --              ends the options\n"
     "\n"
     "Exit status: 0 the report; 255 no file named; 254 the log can't be opened or read;\n"
     "253 a write error. With options: 0 every log whole; 1 a log cut short;\n"
@@ -318,13 +324,16 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     common_options options;
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
-        if (!take_common_option(id, options)) {
+        if (!take_common_option(id, options, out, err)) {
             return option_error(out, err, id, argc, argv, long_options);
+        }
+        if (options.usage_failed) {
+            return status_failure;
         }
     }
     record_output columns;
     name_seu_columns(columns);
-    seu_report report{options.format, &columns, ""};
+    seu_report report{options.format, &columns, "", options.range};
     return report_option_files(options, help_text, columns,
                                {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
                                argv, out, err);

@@ -6,6 +6,7 @@
 
 #include "line_writer.h"
 #include "log_input.h"
+#include "log_time.h"
 #include "record_output.h"
 
 // Exit statuses of washview's positional command line.
@@ -21,6 +22,7 @@ struct seu_report {
     output_format format = output_format::text;
     record_output* columns = nullptr;
     const char* file = "";
+    time_range range;  // the records reported, by their log time
 };
 
 // The record loop: reads one SEU log from its stream and hands each record to the printer of
