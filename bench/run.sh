@@ -133,6 +133,21 @@ for format in --json --csv; do
     machine_records washview seu.log "$format"
 done
 
+# A time range that selects nothing costs no more than reading the log: against the report.
+echo
+printf '%-9s %-34s %12s %12s %6s\n' program log "report s" "empty range s" ratio
+for job in "castview broadcast.log" "sessview activity.log" "washview seu.log"; do
+    read -r program log <<<"$job"
+    timed=$(median_of_seven "$new/$program/$program --json --since=2099-01-01 $work/large/$log" \
+        "$new/$program/$program --text $work/large/$log")
+    read -r range_seconds _ text_seconds <<<"$timed"
+    awk -v p="$program" -v l="large/$log --since=2099-01-01" -v r="$range_seconds" \
+        -v t="$text_seconds" 'BEGIN {
+            printf "%-9s %-34s %12.3f %12.3f %5.2fx\n", p, l, t, r, (r < 0.001 ? 0.001 : r) / (t < 0.001 ? 0.001 : t)
+            if (r > t) { print "FAIL: an empty range costs more than the report"; exit 1 }
+        }' || failed=1
+done
+
 echo
 echo "machine: $(nproc) cores, $(awk '/model name/ {sub(/^[^:]*: /, ""); print; exit}' /proc/cpuinfo)"
 exit "$failed"

@@ -53,6 +53,15 @@ add_custom_command(OUTPUT ${package_files}/changelog.gz
 add_custom_target(package_files ALL DEPENDS ${compressed} ${package_files}/changelog.gz)
 
 install(TARGETS castview sessview washview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Shell completion where the distributions look for it: bash loads a command's file by the
+# command's name, zsh one function file for the three.
+foreach(program castview sessview washview)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/pacsat-logtools.bash
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+            RENAME ${program})
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/_pacsat-logtools
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
 install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${package_files}/changelog.gz

@@ -1059,7 +1059,6 @@ log_outcome outcome_of_read(record_read got, const activity_reader& reader,
 }  // namespace
 
 bool event_types_of(const char* names, std::uint32_t& types) {
-    types = 0;
     for (const char* name = names;; ++name) {
         const std::size_t length = std::strcspn(name, ",");
         bool found = false;

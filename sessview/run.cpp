@@ -62,6 +62,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     common_options options;
     activity_report report;
     bool server_only = false;
+    bool types_given = false;
     start_option_scan();
     for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
         if (id == option_call || id == option_server) {
@@ -81,6 +82,10 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
         } else if (id == option_type) {
             if (!value_given(optarg, "--type", out, err)) {
                 return status_failure;
+            }
+            if (!types_given) {
+                report.types = 0;
+                types_given = true;
             }
             if (!event_types_of(optarg, report.types)) {
                 diagnose(out, err, "%s: unknown event type in '%s'; the types are:\n",

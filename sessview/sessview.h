@@ -57,8 +57,9 @@ struct activity_report {
     std::uint32_t types = ~std::uint32_t{0};  // a bit for each event type reported (0 to 22)
 };
 
-// The event types that a list of activity names selects, as --type gives them: names in any
-// case, '-' or '_' for a blank, separated by commas. False for a name that is none.
+// Adds to types the event types that a list of activity names selects, as --type gives them:
+// names in any case, '-' or '_' for a blank, separated by commas. False for a name that is
+// none.
 bool event_types_of(const char* names, std::uint32_t& types);
 // The activity names, as --type takes them: "startup, shutdown, login, ...".
 void write_type_names(line_writer& out);

@@ -921,7 +921,7 @@ class Records(unittest.TestCase):
             (["--type=login,DL-DONE"], [o["record"] for o in records.values()
                                         if o["type"] in (3, 19)]),
             (["--type=bcst_on", "--type=sel-done"], [o["record"] for o in records.values()
-                                                     if o["type"] == 22]),
+                                                     if o["type"] in (7, 22)]),
             (["--call=KB6ABC"], [o["record"] for o in records.values()
                                  if o["callsign"] == "KB6ABC"]),
             (["--call=KB6ABC", "--call=w1aw"], [o["record"] for o in records.values()
