@@ -228,6 +228,8 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
                           const bl_report& report, line_writer& out) {
     record_output& columns = *report.columns;
     const bool newer = reader.newer_format;
+    // Most records hold every counter: then no counter's place needs checking.
+    const bool whole_body = reader.body_length >= bl_body_size;
     columns.begin(out, report.format);
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.
 #pragma GCC unroll 64
@@ -263,7 +265,8 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
                 // counter beyond the record's body is none of this record's.
                 if ((!newer &&
                      (column.counter == bytes_overwritten || column.counter == bytes_too_old)) ||
-                    !field_within(bl_body_layout[column.counter], reader.body_length)) {
+                    (!whole_body &&
+                     !field_within(bl_body_layout[column.counter], reader.body_length))) {
                     columns.set_null(i);
                 } else {
                     columns.set_number(i, counters[column.counter]);

@@ -78,7 +78,7 @@ class line_writer {
     [[gnu::always_inline]] line_writer& text(const char* text) {
         return this->text(text, std::strlen(text));
     }
-    line_writer& text(const char* text, std::size_t length) {
+    [[gnu::always_inline]] line_writer& text(const char* text, std::size_t length) {
         if (capacity_ - used_ >= length) {
             // Most report texts are a few bytes: for them a plain loop beats a call of memcpy.
             char* at = buffer_ + used_;

@@ -143,7 +143,8 @@ enum byte_class : std::uint8_t {
 
 struct byte_classes {
     std::uint8_t of[256];
-    constexpr byte_classes() : of() {
+    bool json_plain[256];  // a byte that a JSON string holds as it is
+    constexpr byte_classes() : of(), json_plain() {
         for (int byte = 0; byte < 256; ++byte) {
             std::uint8_t kind = plain;
             if (byte < 0x20 || byte == 0x7F) {
@@ -159,6 +160,7 @@ struct byte_classes {
                 kind |= not_ascii;
             }
             of[byte] = kind;
+            json_plain[byte] = (kind & (control | json_special | not_ascii)) == 0;
         }
     }
 };
@@ -216,7 +218,7 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length;) {
         const unsigned char byte = bytes[i];
         const std::uint8_t kind = byte_class_of.of[byte];
-        if ((kind & (control | json_special | not_ascii)) == 0) {
+        if (byte_class_of.json_plain[byte]) {
             ++i;
             continue;
         }

@@ -52,6 +52,15 @@ class record_output {
         start_field(column);
         out_->decimal(value);
     }
+    // The value when the record has one, else null: one field either way.
+    void set_number_or_null(std::size_t column, bool present, std::int64_t value) {
+        start_field(column);
+        if (present) {
+            out_->decimal(value);
+        } else if (json_) {
+            out_->text("null", 4);
+        }
+    }
     void set_boolean(std::size_t column, bool value);
     void set_text(std::size_t column, const char* text, std::size_t length) {
         start_field(column);
@@ -72,7 +81,8 @@ class record_output {
     void add_column(const char* name);
     // Writes what stands between the last field and this column's value: the separators of the
     // columns passed over and, in JSON, the key.
-    void start_field(std::size_t column) {
+    // Inlined into every field's writer: it is most of the work of a number's field.
+    [[gnu::always_inline]] void start_field(std::size_t column) {
         if (column < next_column_ || column >= count_) {
             std::abort();  // fields out of their columns' order are a fault of the program
         }

@@ -893,8 +893,7 @@ void write_event_record(const activity_reader& reader, const activity_report& re
                 columns.set_number(i, bits_of(record, length_field));
                 break;
             case event_source::session:
-                has_session ? columns.set_number(i, bits_of(record, session_no))
-                            : columns.set_null(i);
+                columns.set_number_or_null(i, has_session, bits_of(record, session_no));
                 break;
             case event_source::station_call:
                 has_callsign ? columns.set_text(i, reinterpret_cast<const char*>(station_callsign),
@@ -902,11 +901,11 @@ void write_event_record(const activity_reader& reader, const activity_report& re
                              : columns.set_null(i);
                 break;
             case event_source::station_ssid:
-                has_ssid ? columns.set_number(i, station_ssid) : columns.set_null(i);
+                columns.set_number_or_null(i, has_ssid, station_ssid);
                 break;
             case event_source::receiver:
-                own_station&& field_within(rx, length) ? columns.set_number(i, bits_of(record, rx))
-                                                       : columns.set_null(i);
+                columns.set_number_or_null(i, own_station && field_within(rx, length),
+                                           bits_of(record, rx));
                 break;
             case event_source::payload:
                 // The type's payload fields, all at once at the first payload column.
@@ -916,23 +915,22 @@ void write_event_record(const activity_reader& reader, const activity_report& re
                 break;
             case event_source::free_bytes:
                 if (event.derived == derived_column::free_bytes) {
-                    field_within(free_blocks, length) ? columns.set_number(i, free_bytes(record))
-                                                      : columns.set_null(i);
+                    columns.set_number_or_null(i, field_within(free_blocks, length),
+                                               free_bytes(record));
                 }
                 break;
             case event_source::duration_seconds:
                 if (event.derived == derived_column::duration_seconds) {
-                    field_within(ul_done_start, length)
-                        ? columns.set_number(i, upload_seconds(record))
-                        : columns.set_null(i);
+                    columns.set_number_or_null(i, field_within(ul_done_start, length),
+                                               upload_seconds(record));
                 }
                 break;
             case event_source::age:
                 if (event.derived == derived_column::age) {
                     // No figure for a selection made since the server started.
-                    field_within(sel_done_since, length) && !since_the_start(record)
-                        ? columns.set_number(i, selection_age_seconds(record))
-                        : columns.set_null(i);
+                    columns.set_number_or_null(
+                        i, field_within(sel_done_since, length) && !since_the_start(record),
+                        selection_age_seconds(record));
                 }
                 break;
             case event_source::age_text:
@@ -1000,6 +998,9 @@ bool passes_filter(const activity_reader& reader, const unsigned char* record,
 
 bool passes_any_filter(const activity_reader& reader, const unsigned char* record,
                        const activity_report& report) {
+    if (report.callsign_count == 1) {
+        return passes_filter(reader, record, report.callsigns[0]);
+    }
     for (std::size_t i = 0; i < report.callsign_count; ++i) {
         if (passes_filter(reader, record, report.callsigns[i])) {
             return true;
@@ -1104,6 +1105,7 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
     unsigned char record[longest_record] = {};
     activity_reader reader;
     const bool may_wait = log_may_wait(log);
+    const bool selects = report.types != ~std::uint32_t{0} || report.range.limited();
     for (;;) {
         if (may_wait && log_buffer_empty(log)) {
             out.flush_through();
@@ -1122,8 +1124,8 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
         if (type_of_record(record).prefix == prefix_kind::login) {
             enter_login(reader, record);
         }
-        if ((report.types & (std::uint32_t{1} << type_index(record))) == 0 ||
-            !report.range.contains(bits_of(record, event_time))) {
+        if (selects && ((report.types & (std::uint32_t{1} << type_index(record))) == 0 ||
+                        !report.range.contains(bits_of(record, event_time)))) {
             continue;
         }
         if (report.format != output_format::text) {
