@@ -23,6 +23,18 @@ const std::string usage =
 // 1992-03-07 20:26:40 UTC, a Saturday.
 constexpr std::uint32_t saturday = 700000000;
 
+// A fixed upset in file 0x123, found by the wash: the record each case changes what it tests in.
+seu_record washed(std::uint32_t time = saturday) {
+    return seu_record(time)
+        .field("cluster", 0x12)
+        .field("sector", 3)
+        .field("byte_offset", 0xa5)
+        .field("pattern", 4)
+        .field("upset_type", 1)
+        .field("file_number", 0x123)
+        .field("function", 1);
+}
+
 run_result washview(const std::vector<std::string>& args) {
     std::vector<std::string> words{"washview"};
     words.insert(words.end(), args.begin(), args.end());
@@ -56,78 +68,32 @@ TEST_P(SeuLine, IsPrintedUnderTheHead) {
 INSTANTIATE_TEST_SUITE_P(
     Records, SeuLine,
     testing::Values(
-        line_case{"fixed upset in a file, found by the wash",
-                  seu_record(saturday)
-                      .field("cluster", 0x12)
-                      .field("sector", 3)
-                      .field("byte_offset", 0xa5)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0x123)
-                      .field("function", 1),
+        line_case{"fixed upset in a file, found by the wash", washed(),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  0xa5  0x04  Fixed   00000123 Wash\n"},
         line_case{"byte offset of three digits widens its column",
-                  seu_record(saturday)
-                      .field("cluster", 0x12)
-                      .field("sector", 3)
-                      .field("byte_offset", 0x1a5)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0x123)
-                      .field("function", 1),
+                  washed().field("byte_offset", 0x1a5),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  0x1a5  0x04  Fixed   00000123 Wash\n"},
         line_case{"byte offset and cluster of four hex digits",
-                  seu_record(saturday)
+                  washed()
                       .field("cluster", 0xbeef)
                       .field("sector", 0xffff)
                       .field("byte_offset", 0xffff)
                       .field("pattern", 0xff)
-                      .field("upset_type", 1)
-                      .field("file_number", 0)
-                      .field("function", 1),
+                      .field("file_number", 0),
                   "Sat Mar 07 20:26:40   0xbeef  0xffff  0xffff  0xff  Fixed   Directry Wash\n"},
         line_case{"severe upset found by a read, no file",
-                  seu_record(saturday)
-                      .field("cluster", 0x12)
-                      .field("sector", 3)
-                      .field("byte_offset", 0xa5)
-                      .field("pattern", 4)
-                      .field("upset_type", 2)
-                      .field("file_number", 0)
-                      .field("function", 2),
+                  washed().field("upset_type", 2).field("file_number", 0).field("function", 2),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- SEVERE  error    Read\n"},
         line_case{"unknown upset type and function",
-                  seu_record(saturday)
-                      .field("cluster", 0x12)
-                      .field("sector", 3)
-                      .field("byte_offset", 0xa5)
-                      .field("pattern", 4)
-                      .field("upset_type", 3)
-                      .field("file_number", 0x123)
-                      .field("function", 5),
+                  washed().field("upset_type", 3).field("function", 5),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- bad func ????\n"},
-        line_case{"function code 0x0101 is no wash",
-                  seu_record(saturday)
-                      .field("cluster", 0x12)
-                      .field("sector", 3)
-                      .field("byte_offset", 0xa5)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0x123)
-                      .field("function", 0x0101),
+        line_case{"function code 0x0101 is no wash", washed().field("function", 0x0101),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  0xa5  0x04  Fixed   bad func ????\n"},
         line_case{"upset type 0x0101 is not fixed and has no text",
-                  seu_record(saturday)
-                      .field("cluster", 0x12)
-                      .field("sector", 3)
-                      .field("byte_offset", 0xa5)
-                      .field("pattern", 4)
-                      .field("upset_type", 0x0101)
-                      .field("file_number", 0x123)
-                      .field("function", 1),
+                  washed().field("upset_type", 0x0101),
                   "Sat Mar 07 20:26:40   0x0012  0x0003  ----- ----- 00000123 Wash\n"},
         line_case{"upset type 0 and function 0",
-                  seu_record(saturday)
+                  washed()
                       .field("cluster", 0)
                       .field("sector", 0)
                       .field("byte_offset", 0)
@@ -137,86 +103,54 @@ INSTANTIATE_TEST_SUITE_P(
                       .field("function", 0),
                   "Sat Mar 07 20:26:40   0x0000  0x0000  ----- ----- bad func ????\n"},
         line_case{"washed in the FAT",
-                  seu_record(saturday)
+                  washed()
                       .field("cluster", 1)
                       .field("sector", 2)
                       .field("byte_offset", 3)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0xFFFFFFFF)
-                      .field("function", 1),
+                      .field("file_number", 0xFFFFFFFF),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   in FAT   Wash\n"},
         line_case{"washed in free space",
-                  seu_record(saturday)
+                  washed()
                       .field("cluster", 1)
                       .field("sector", 2)
                       .field("byte_offset", 3)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0xFFFFFFFE)
-                      .field("function", 1),
+                      .field("file_number", 0xFFFFFFFE),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   in FREE  Wash\n"},
         line_case{"washed in a file numbered like the free space",
-                  seu_record(saturday)
+                  washed()
                       .field("cluster", 1)
                       .field("sector", 2)
                       .field("byte_offset", 3)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0xFFFFFFFD)
-                      .field("function", 1),
+                      .field("file_number", 0xFFFFFFFD),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  0x03  0x04  Fixed   fffffffd Wash\n"},
         line_case{"read in the FAT",
-                  seu_record(saturday)
+                  washed()
                       .field("cluster", 1)
                       .field("sector", 2)
                       .field("byte_offset", 3)
-                      .field("pattern", 4)
                       .field("upset_type", 2)
                       .field("file_number", 0xFFFFFFFF)
                       .field("function", 2),
                   "Sat Mar 07 20:26:40   0x0001  0x0002  ----- ----- SEVERE  unknown  Read\n"},
         line_case{"first of the month",
-                  seu_record(utc_time(1993, 11, 1, 9, 5, 7))
+                  washed(utc_time(1993, 11, 1, 9, 5, 7))
                       .field("cluster", 1)
                       .field("sector", 2)
                       .field("byte_offset", 3)
-                      .field("pattern", 4)
                       .field("upset_type", 2)
                       .field("file_number", 0)
                       .field("function", 2),
                   "Mon Nov 01 09:05:07   0x0001  0x0002  ----- ----- SEVERE  error    Read\n"},
         line_case{"log time 0 shows its true date",
-                  seu_record(0)
-                      .field("cluster", 1)
-                      .field("sector", 2)
-                      .field("byte_offset", 3)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0x123)
-                      .field("function", 1),
+                  washed(0).field("cluster", 1).field("sector", 2).field("byte_offset", 3),
                   "Thu Jan 01 00:00:00   0x0001  0x0002  0x03  0x04  Fixed   00000123 Wash\n"},
         line_case{"the last log time",
-                  seu_record(0xFFFFFFFF)
-                      .field("cluster", 1)
-                      .field("sector", 2)
-                      .field("byte_offset", 3)
-                      .field("pattern", 4)
-                      .field("upset_type", 1)
-                      .field("file_number", 0x123)
-                      .field("function", 1),
+                  washed(0xFFFFFFFF).field("cluster", 1).field("sector", 2).field("byte_offset", 3),
                   "Sun Feb 07 06:28:15   0x0001  0x0002  0x03  0x04  Fixed   00000123 Wash\n"}));
 
 TEST(Washview, PrintsEveryWholeRecordInFileOrder) {
-    const std::string first = seu_record(saturday)
-                                  .field("cluster", 0x12)
-                                  .field("sector", 3)
-                                  .field("byte_offset", 0xa5)
-                                  .field("pattern", 4)
-                                  .field("upset_type", 1)
-                                  .field("file_number", 0x123)
-                                  .field("function", 1);
-    const std::string second = seu_record(saturday + 86400)
+    const std::string first = washed();
+    const std::string second = washed(saturday + 86400)
                                    .field("cluster", 0x13)
                                    .field("sector", 1)
                                    .field("byte_offset", 0)
@@ -282,14 +216,7 @@ TEST(Washview, CommandLine) {
 
 TEST(WashviewProgram, StreamsAndStatuses) {
     temp_dir dir;
-    const std::string log = dir.file("seu.log", seu_record(saturday)
-                                                    .field("cluster", 0x12)
-                                                    .field("sector", 3)
-                                                    .field("byte_offset", 0xa5)
-                                                    .field("pattern", 4)
-                                                    .field("upset_type", 1)
-                                                    .field("file_number", 0x123)
-                                                    .field("function", 1));
+    const std::string log = dir.file("seu.log", washed());
 
     run_result result = run_program(WASHVIEW_PATH, {});
     EXPECT_EQ(usage, result.out);
@@ -309,25 +236,11 @@ TEST(WashviewProgram, StreamsAndStatuses) {
 
 TEST(WashviewProgram, WriteErrorOnStandardOutput) {
     temp_dir dir;
-    const std::string log = dir.file("seu.log", seu_record(saturday)
-                                                    .field("cluster", 0x12)
-                                                    .field("sector", 3)
-                                                    .field("byte_offset", 0xa5)
-                                                    .field("pattern", 4)
-                                                    .field("upset_type", 1)
-                                                    .field("file_number", 0x123)
-                                                    .field("function", 1));
+    const std::string log = dir.file("seu.log", washed());
     // A thousand records make a report larger than the output buffer: the write fails in the run.
     std::string thousand;
     for (int i = 0; i < 1000; ++i) {
-        thousand += seu_record(saturday)
-                        .field("cluster", 0x12)
-                        .field("sector", 3)
-                        .field("byte_offset", 0xa5)
-                        .field("pattern", 4)
-                        .field("upset_type", 1)
-                        .field("file_number", 0x123)
-                        .field("function", 1);
+        thousand += washed();
     }
     const std::string long_log = dir.file("long.log", thousand);
     for (const std::vector<std::string>& args :
