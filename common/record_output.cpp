@@ -217,11 +217,11 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
     std::size_t plain_from = 0;
     for (std::size_t i = 0; i < length;) {
         const unsigned char byte = bytes[i];
-        const std::uint8_t kind = byte_class_of.of[byte];
         if (byte_class_of.json_plain[byte]) {
             ++i;
             continue;
         }
+        const std::uint8_t kind = byte_class_of.of[byte];
         std::size_t sequence = 1;
         if ((kind & not_ascii) != 0) {
             sequence = utf8_sequence(bytes + i, length - i);
