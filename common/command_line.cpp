@@ -72,6 +72,13 @@ bool take_common_option(int id, common_options& options, line_writer& out, std::
             options.label = optarg;
             options.usage_failed = !value_given(optarg, "--label", out, err);
             return true;
+        case option_summary:
+            if (!summary_mode_of(optarg, options.summary)) {
+                options.usage_failed = true;
+                usage_error(out, err, "unknown summary '%s': give --summary or --summary=day",
+                            optarg);
+            }
+            return true;
         case option_since:
             options.usage_failed = !take_time_bound("--since", options.range.since, out, err);
             return true;
@@ -214,7 +221,7 @@ static int tell_end(const log_outcome& outcome, const char* name, line_writer& o
     return status_failure;
 }
 
-int report_files(const file_list& files, output_format format, const log_job& job, line_writer& out,
+int report_files(const file_list& files, bool banners, const log_job& job, line_writer& out,
                  std::FILE* err) {
     int status = status_whole;
     int banners_shown = 0;
@@ -230,7 +237,7 @@ int report_files(const file_list& files, output_format format, const log_job& jo
             continue;
         }
         // As head(1) does: a blank line before each banner but the first.
-        if (format == output_format::text && files.count > 1) {
+        if (banners && files.count > 1) {
             out.text(banners_shown++ == 0 ? "==> " : "\n==> ");
             write_shown_name(out, name);
             out.text(" <==\n");
@@ -264,11 +271,14 @@ int report_option_files(const common_options& options, const char* help_text,
     if (job.closed_pipe_is_write_error) {
         std::signal(SIGPIPE, SIG_IGN);
     }
-    if (options.format == output_format::csv) {
+    if (options.format == output_format::csv && options.summary == summary_mode::none) {
         columns.write_csv_head(out);
     }
+    // A text report has a banner per log; a summary's rows name their logs themselves.
+    const bool banners =
+        options.format == output_format::text && options.summary == summary_mode::none;
     int status =
-        report_files(files_after_options(argc, argv, options.label), options.format, job, out, err);
+        report_files(files_after_options(argc, argv, options.label), banners, job, out, err);
     if (job.after_logs != nullptr) {
         status = std::max(status, job.after_logs(job.program, out, err));
     }

@@ -15,6 +15,7 @@
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
+#include "summary.h"
 
 // True when a run's words call for the option command line: any word begins with "--", or the
 // first word is "-". A positional run has no word that begins with "--".
@@ -37,6 +38,7 @@ enum common_option : int {
     option_label,
     option_since,
     option_until,
+    option_summary,
     program_option,
 };
 
@@ -46,8 +48,9 @@ enum common_option : int {
         {"text", no_argument, nullptr, option_text}, {"help", no_argument, nullptr, option_help}, \
         {"version", no_argument, nullptr, option_version},                                        \
         {"label", required_argument, nullptr, option_label},                                      \
-        {"since", required_argument, nullptr, option_since}, {                                    \
-        "until", required_argument, nullptr, option_until                                         \
+        {"since", required_argument, nullptr, option_since},                                      \
+        {"until", required_argument, nullptr, option_until}, {                                    \
+        "summary", optional_argument, nullptr, option_summary                                     \
     }
 
 struct common_options {
@@ -57,7 +60,8 @@ struct common_options {
     bool version = false;
     const char* label = nullptr;  // the name of standard input in messages and records
     time_range range;             // the records reported: since <= time < until
-    bool usage_failed = false;    // a value was refused, its usage error already told
+    summary_mode summary = summary_mode::none;
+    bool usage_failed = false;  // a value was refused, its usage error already told
 };
 
 // Starts the option scan of a run over argv; getopt_long keeps its place between runs.
@@ -117,10 +121,10 @@ struct log_job {
     bool closed_pipe_is_write_error;
 };
 
-// Reads each file in turn: the line "==> FILE <==" and a blank line before each log of a text
-// report of several files, "PROGRAM: FILE: reason" for a file that can't be opened or for a log
-// that did not end whole. Gives the highest status of the files.
-int report_files(const file_list& files, output_format format, const log_job& job, line_writer& out,
+// Reads each file in turn: with banners, the line "==> FILE <==" before each log of several
+// (a blank line before each but the first), "PROGRAM: FILE: reason" for a file that can't be opened
+// or for a log that did not end whole. Gives the highest status of the files.
+int report_files(const file_list& files, bool banners, const log_job& job, line_writer& out,
                  std::FILE* err);
 
 // After the option scan: the answer to --help or --version, or else the CSV head line (for

@@ -37,6 +37,13 @@ class record_output {
             add_column(entry.name);
         }
     }
+    // Names more columns behind those named so far.
+    template <class Column, std::size_t count>
+    void add_columns(const Column (&table)[count]) {
+        for (const Column& entry : table) {
+            add_column(entry.name);
+        }
+    }
     void write_csv_head(line_writer& out) const;
 
     // Starts a record on out. Its fields follow, each column at most once and in the order of

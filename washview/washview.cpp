@@ -11,6 +11,7 @@
 #include "diagnostics.h"
 #include "log_time.h"
 #include "record_field.h"
+#include "summary.h"
 
 namespace {
 
@@ -242,6 +243,133 @@ void write_machine_record(const seu_report& report, long number, std::uint64_t o
     columns.end();
 }
 
+constexpr std::uint32_t file_of_directory = 0;
+constexpr std::uint32_t file_of_fat = 0xFFFFFFFF;
+constexpr std::uint32_t file_of_free_space = 0xFFFFFFFE;
+
+}  // namespace
+
+// The figures of a summary row: upsets by type and by function (each code the layout names,
+// and any other), directory upsets against upsets in files, and the distinct files hit.
+struct seu_figures {
+    long fixed = 0;
+    long severe = 0;
+    long other_type = 0;
+    long wash = 0;
+    long read = 0;
+    long other_function = 0;
+    long directory_upsets = 0;
+    long file_upsets = 0;
+    long files_hit = 0;
+};
+
+constexpr summary_column seu_figure_columns[] = {
+    {"upset_type_fixed"}, {"upset_type_severe"}, {"upset_type_other"},
+    {"function_wash"},    {"function_read"},     {"function_other"},
+    {"directory_upsets"}, {"file_upsets"},       {"files_hit"},
+};
+
+// The summary of a run: the rows of the log being read and of all its logs, and the picture.
+struct seu_summary {
+    summary_mode mode = summary_mode::none;
+    output_format format = output_format::text;
+    summary_table<seu_figures> log_rows;
+    summary_table<seu_figures> run_rows;
+    distinct_keys log_files;
+    distinct_keys run_files;
+    summary_bars bars;
+    record_output columns;
+    int logs = 0;  // read so far
+
+    // Ready for a run, its columns named.
+    void start(summary_mode run_mode, output_format run_format) {
+        mode = run_mode;
+        format = run_format;
+        log_rows.clear();
+        run_rows.clear();
+        log_files.clear();
+        run_files.clear();
+        bars = summary_bars{};
+        columns = record_output{};
+        columns.name_columns(summary_head_columns);
+        columns.add_columns(seu_figure_columns);
+        logs = 0;
+    }
+};
+
+namespace {
+
+void add_upset(summary_table<seu_figures>& table, distinct_keys& files, std::int64_t day,
+               const unsigned char* record, bool& overflowed) {
+    const log_time time = seu(record, log_time_field);
+    summary_table<seu_figures>::row* row = table.take(day, no_station, time);
+    if (row == nullptr) {
+        overflowed = true;
+        return;
+    }
+    seu_figures& figures = row->figures;
+    const std::uint32_t type = seu(record, upset_type);
+    ++(type == upset_fixed ? figures.fixed : type == 2 ? figures.severe : figures.other_type);
+    const std::uint32_t found_by = seu(record, function);
+    ++(found_by == function_wash   ? figures.wash
+       : found_by == function_read ? figures.read
+                                   : figures.other_function);
+    const std::uint32_t file = seu(record, file_number);
+    if (file == file_of_directory) {
+        ++figures.directory_upsets;
+    } else if (file != file_of_fat && file != file_of_free_space) {
+        ++figures.file_upsets;
+        figures.files_hit += files.insert(row_key(row->head, file)) ? 1 : 0;
+        overflowed = overflowed || files.overflowed();
+    }
+}
+
+void add_to_summary(seu_summary& summary, const unsigned char* record, bool& overflowed) {
+    const log_time time = seu(record, log_time_field);
+    const std::int64_t day = summary.mode == summary_mode::day ? time / 86400 : every_day;
+    add_upset(summary.log_rows, summary.log_files, day, record, overflowed);
+    add_upset(summary.run_rows, summary.run_files, day, record, overflowed);
+    summary.bars.add(time, 1);
+}
+
+void print_summary_row(const seu_figures& figures, line_writer& out) {
+    out.decimal(figures.fixed, 6).decimal(figures.severe, 7).decimal(figures.other_type, 6);
+    out.decimal(figures.wash, 6).decimal(figures.read, 6).decimal(figures.other_function, 6);
+    out.decimal(figures.directory_upsets, 6).decimal(figures.file_upsets, 6);
+    out.decimal(figures.files_hit, 6).text("  ");
+}
+
+void write_summary_row(record_output& columns, const seu_figures& figures) {
+    const long values[] = {
+        figures.fixed,    figures.severe,         figures.other_type,       figures.wash,
+        figures.read,     figures.other_function, figures.directory_upsets, figures.file_upsets,
+        figures.files_hit};
+    static_assert(std::size(values) == std::size(seu_figure_columns), "a value for each column");
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        columns.set_number(summary_head_column_count + i, values[i]);
+    }
+}
+
+// The rows of a table, in the order of their days: a log's (with its name and end) or the run's.
+void emit_rows(seu_summary& summary, const summary_table<seu_figures>& table, const char* file,
+               const log_outcome* outcome, line_writer& out) {
+    static const summary_table<seu_figures>::row* order[summary_rows_most];
+    const std::size_t count = table.sorted(order);
+    for (std::size_t i = 0; i < count; ++i) {
+        const summary_head& head = order[i]->head;
+        if (summary.format == output_format::text) {
+            print_summary_head(out, head, outcome, summary.mode);
+            print_summary_row(order[i]->figures, out);
+            out.text(file != nullptr ? file : "(all)").end_line();
+            continue;
+        }
+        summary.columns.begin(out, summary.format);
+        write_summary_head(summary.columns, file, head, outcome);
+        write_summary_row(summary.columns, order[i]->figures);
+        summary.columns.end();
+    }
+}
+
 }  // namespace
 
 void name_seu_columns(record_output& columns) {
@@ -253,7 +381,7 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
     std::uint64_t offset = 0;
     long number = 0;
     const bool may_wait = log_may_wait(log);
-    if (report.format == output_format::text) {
+    if (report.format == output_format::text && report.summary == nullptr) {
         print_head(out);
     }
     for (;;) {
@@ -271,6 +399,10 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
         if (!report.range.contains(seu(record, log_time_field))) {
             continue;
         }
+        if (report.summary != nullptr) {
+            add_to_summary(*report.summary, record, report.summary_overflowed);
+            continue;
+        }
         if (report.format == output_format::text) {
             print_seu_line(record, out);
         } else {
@@ -285,6 +417,47 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
 }
 
 namespace {
+
+// The summary's head: the CSV head line, or the title line of the table.
+int begin_summary(void* program, line_writer& out, std::FILE*) {
+    seu_summary& summary = *static_cast<seu_report*>(program)->summary;
+    if (summary.format == output_format::csv) {
+        summary.columns.write_csv_head(out);
+    } else if (summary.format == output_format::text) {
+        print_summary_title(out, summary.mode);
+        out.text(" fixed severe other  wash  read other   dir  file  hit  file").end_line();
+    }
+    return status_whole;
+}
+
+// The rows of a log, once it is read.
+int end_log_summary(void* program, const log_outcome& outcome, const char* name, line_writer& out,
+                    std::FILE*) {
+    seu_summary& summary = *static_cast<seu_report*>(program)->summary;
+    emit_rows(summary, summary.log_rows, name, &outcome, out);
+    summary.log_rows.clear();
+    summary.log_files.clear();
+    ++summary.logs;
+    return status_whole;
+}
+
+// The rows of all logs together, after several; the picture under a text summary.
+int end_summary(void* program, line_writer& out, std::FILE* err) {
+    const seu_report& report = *static_cast<seu_report*>(program);
+    seu_summary& summary = *report.summary;
+    if (summary.logs > 1) {
+        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
+    }
+    if (summary.format == output_format::text) {
+        summary.bars.print(out, "upsets");
+    }
+    if (report.summary_overflowed) {
+        diagnose(out, err, "%s: the summary holds at most %zu rows: some records are left out\n",
+                 program_name(), summary_rows_most);
+        return status_failure;
+    }
+    return status_whole;
+}
 
 const char help_text[] =
     "usage: washview <filename>\n"
@@ -334,9 +507,18 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     record_output columns;
     name_seu_columns(columns);
     seu_report report{options.format, &columns, "", options.range};
-    return report_option_files(options, help_text, columns,
-                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
-                               argv, out, err);
+    if (options.summary == summary_mode::none) {
+        return report_option_files(options, help_text, columns,
+                                   {report_log, nullptr, nullptr, nullptr, &report, false, false},
+                                   argc, argv, out, err);
+    }
+    static seu_summary summary;
+    summary.start(options.summary, options.format);
+    report.summary = &summary;
+    return report_option_files(
+        options, help_text, columns,
+        {report_log, begin_summary, end_log_summary, end_summary, &report, false, false}, argc,
+        argv, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {

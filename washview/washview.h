@@ -8,6 +8,7 @@
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
+#include "summary.h"
 
 // Exit statuses of washview's positional command line.
 enum washview_status : int {
@@ -17,12 +18,17 @@ enum washview_status : int {
     washview_usage = 255,
 };
 
-// How one log is reported: the format, the columns of machine records and the log's name.
+struct seu_summary;
+
+// How one log is reported: the format, the columns of machine records and the log's name; or
+// the summary that its records go to instead.
 struct seu_report {
     output_format format = output_format::text;
     record_output* columns = nullptr;
     const char* file = "";
-    time_range range;  // the records reported, by their log time
+    time_range range;                 // the records reported, by their log time
+    seu_summary* summary = nullptr;   // with --summary
+    bool summary_overflowed = false;  // a row or a file that the summary could not hold
 };
 
 // The record loop: reads one SEU log from its stream and hands each record to the printer of

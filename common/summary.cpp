@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+// The --summary value, the picture of a run's main figure and the day's text.
+#include "summary.h"
+
+#include <cstring>
+#include <iterator>
+
+bool summary_mode_of(const char* value, summary_mode& mode) {
+    if (value == nullptr) {
+        mode = summary_mode::whole;
+        return true;
+    }
+    if (std::strcmp(value, "day") == 0) {
+        mode = summary_mode::day;
+        return true;
+    }
+    return false;
+}
+
+void summary_bars::add(log_time time, std::int64_t value) {
+    const std::int64_t day = time / 86400;
+    if (first_day_ == every_day) {
+        first_day_ = day;
+    }
+    one_day_ = one_day_ && day == first_day_;
+    if (one_day_) {
+        hour_values_[time % 86400 / 3600] += value;
+    }
+    std::size_t at = day_count_;
+    while (at > 0 && days_[at - 1] != day) {
+        --at;
+    }
+    if (at == 0) {
+        if (day_count_ == summary_rows_most) {
+            day_values_[day_count_ - 1] += value;
+            return;
+        }
+        at = ++day_count_;
+        days_[at - 1] = day;
+        // Days in their order, so that a log read out of order still draws its days in turn.
+        for (std::size_t i = at - 1; i > 0 && days_[i - 1] > days_[i]; --i) {
+            std::swap(days_[i - 1], days_[i]);
+            std::swap(day_values_[i - 1], day_values_[i]);
+            at = i;
+        }
+    }
+    day_values_[at - 1] += value;
+}
+
+void write_day(line_writer& out, std::int64_t day) {
+    const civil_time date = utc_civil_time(day * 86400);
+    out.decimal(date.year + 1900, 4, zero_pad).character('-');
+    out.decimal(date.month + 1, 2, zero_pad).character('-');
+    out.decimal(date.day, 2, zero_pad);
+}
+
+void summary_bars::print(line_writer& out, const char* figure_name) const {
+    if (day_count_ == 0) {
+        return;
+    }
+    const bool hours = one_day_;
+    const std::size_t count = hours ? 24 : day_count_;
+    const std::int64_t* values = hours ? hour_values_ : day_values_;
+    std::int64_t widest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest = std::max(widest, values[i]);
+    }
+    out.end_line();
+    out.text(figure_name).text(hours ? " per hour of " : " per day:");
+    if (hours) {
+        write_day(out, first_day_);
+    }
+    out.end_line();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hours) {
+            out.text("     ").decimal(static_cast<std::int64_t>(i), 2, zero_pad).text(":00");
+        } else {
+            write_day(out, days_[i]);
+        }
+        // At least one mark for a figure above 0, so that no day with figures looks empty.
+        std::int64_t marks = widest > 0 ? (values[i] * 50 + widest / 2) / widest : 0;
+        if (values[i] > 0 && marks == 0) {
+            marks = 1;
+        }
+        out.text(" ");
+        for (std::int64_t mark = 0; mark < 50; ++mark) {
+            out.character(mark < marks ? '#' : ' ');
+        }
+        out.text(" ").decimal(values[i]).end_line();
+    }
+}
+
+bool distinct_keys::insert(std::uint64_t key) {
+    const std::size_t first = (key * 0x9E3779B97F4A7C15u >> 24) % slot_count;
+    for (std::size_t probe = 0; probe < slot_count; ++probe) {
+        const std::size_t slot = (first + probe) % slot_count;
+        if (!used_[slot]) {
+            if (count_ * 4 >= slot_count * 3) {
+                overflowed_ = true;
+                return false;
+            }
+            used_[slot] = true;
+            keys_[slot] = key;
+            ++count_;
+            return true;
+        }
+        if (keys_[slot] == key) {
+            return false;
+        }
+    }
+    overflowed_ = true;
+    return false;
+}
+
+void distinct_keys::clear() {
+    if (count_ != 0) {
+        std::fill(std::begin(used_), std::end(used_), false);
+    }
+    count_ = 0;
+    overflowed_ = false;
+}
+
+namespace {
+
+// How a log ended, as a summary row names it.
+const char* end_name(log_end end) {
+    switch (end) {
+        case log_end::whole:
+            return "whole";
+        case log_end::cut_short:
+            return "cut_short";
+        case log_end::damaged:
+            return "damaged";
+        case log_end::read_error:
+            break;
+    }
+    return "read_error";
+}
+
+// Where a log ended: its length when whole, the record that ended it otherwise.
+std::uint64_t end_offset(const log_outcome& outcome) {
+    return outcome.end == log_end::whole ? outcome.bytes_read : outcome.offset;
+}
+
+}  // namespace
+
+void write_summary_head(record_output& columns, const char* file, const summary_head& head,
+                        const log_outcome* outcome) {
+    file != nullptr ? columns.set_file_name(0, file) : columns.set_null(0);
+    if (head.day == every_day) {
+        columns.set_null(1);
+    } else {
+        char text[16];
+        line_writer day(nullptr, text, sizeof text);
+        write_day(day, head.day);
+        columns.set_text(1, text, day.size());
+    }
+    columns.set_number(2, head.records);
+    head.records > 0 ? columns.set_time(3, head.first_time) : columns.set_null(3);
+    head.records > 0 ? columns.set_time(4, head.last_time) : columns.set_null(4);
+    outcome != nullptr ? columns.set_text(5, end_name(outcome->end)) : columns.set_null(5);
+    columns.set_number_or_null(
+        6, outcome != nullptr && outcome->end != log_end::read_error,
+        outcome != nullptr ? static_cast<std::int64_t>(end_offset(*outcome)) : 0);
+}
+
+void print_summary_title(line_writer& out, summary_mode mode) {
+    if (mode == summary_mode::day) {
+        out.text("day        ");
+    }
+    out.text(" records  first_time            last_time             end        ");
+}
+
+// "YYYY-MM-DDThh:mm:ssZ", or blanks for a row without a record.
+static void print_time(line_writer& out, const summary_head& head, log_time time) {
+    if (head.records == 0) {
+        out.blanks(iso_time_length);
+        return;
+    }
+    char text[iso_time_length + 1];
+    iso_time_text(time, text);
+    out.text(text, iso_time_length);
+}
+
+void print_summary_head(line_writer& out, const summary_head& head, const log_outcome* outcome,
+                        summary_mode mode) {
+    if (mode == summary_mode::day) {
+        if (head.day == every_day) {
+            out.blanks(10);
+        } else {
+            write_day(out, head.day);
+        }
+        out.text(" ");
+    }
+    out.decimal(head.records, 8).text("  ");
+    print_time(out, head, head.first_time);
+    out.text("  ");
+    print_time(out, head, head.last_time);
+    out.text("  ");
+    out.left(outcome != nullptr ? end_name(outcome->end) : "", 10).text(" ");
+}
