@@ -163,7 +163,9 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
                     break;
                 }
                 // Once standard output has failed, the records stop but the totals go on.
-                if (!out.failed()) {
+                if (report.summary != nullptr) {
+                    add_to_summary(*report.summary, reader, counters, report.summary_overflowed);
+                } else if (!out.failed()) {
                     if (report.format == output_format::text) {
                         print_counter_row(reader, counters, report, out);
                     } else {

@@ -11,6 +11,7 @@
 #include "log_time.h"
 #include "record_field.h"
 #include "record_output.h"
+#include "summary.h"
 
 // Seconds west of UTC that a TZ value names: unset or empty is 28800; otherwise the zone name
 // is skipped and the offset read as [+|-]hh[:mm[:ss]], east negative; no digits is 0.
@@ -81,6 +82,9 @@ struct bl_reader {
 
 // A record's counters, each as its field's width and sign read it.
 using counter_values = std::int64_t[bl_counter_count];
+// Totals of counters, each kept in its counter's own width: 32 bits, or the low 16 bits for the
+// two short counters.
+using bl_totals = std::uint32_t[bl_counter_count];
 
 // The date of the last breakdown: records of one day differ only in their time of day.
 struct date_cache {
@@ -88,6 +92,8 @@ struct date_cache {
     std::uint32_t day = 0;
     bool known = false;
 };
+
+struct bl_summary;
 
 // How one log is reported: view and format, the head that waits for the first record, and the
 // totals, each kept in its counter's own width (32 bits, or the low 16 bits for the two short
@@ -100,6 +106,8 @@ struct bl_report {
     bool head_pending = true;
     date_cache dates;
     std::uint32_t totals[bl_counter_count] = {};
+    bl_summary* summary = nullptr;  // with --summary: where the records go instead of rows
+    bool summary_overflowed = false;
     time_range range;           // the records reported and totalled, by their log time
     long records_in_range = 0;  // whole, with a body or without
     log_time last_time_in_range = 0;
@@ -131,8 +139,23 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
 // Names the columns of machine records.
 void name_bl_columns(record_output& columns);
 
-// The totals and the spreadsheet export.
+// The summary of a run (--summary): the run's one summary, ready with its columns; a record
+// added; its head, a log's rows once it is read, and the rows of all logs and the picture at
+// the end (status 2 when the summary could not hold every row).
+bl_summary& start_summary(summary_mode mode, output_format format);
+void add_to_summary(bl_summary& summary, const bl_reader& reader, const counter_values& counters,
+                    bool& overflowed);
+void begin_summary(bl_summary& summary, line_writer& out);
+void summarize_log(bl_summary& summary, const log_outcome& outcome, const char* name,
+                   line_writer& out);
+int end_summary(bl_summary& summary, bool overflowed, line_writer& out, std::FILE* err);
+
+// The totals and the spreadsheet export: each counter from the log version on that has it.
+void add_counters(const bl_reader& reader, const counter_values& counters, bl_totals& totals);
 void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report);
+// A total as the spreadsheet row gives it: signed in its width, 0 for the overwritten and
+// too-old bytes of the older format.
+std::int64_t exported_total(const bl_totals& totals, bl_counter counter, bool newer_format);
 
 // The spreadsheet file of a run, opened once for it (created when missing, appended to).
 struct spreadsheet_file {

@@ -107,13 +107,25 @@ bool append_under_lock(spreadsheet_file& file, const char* text, std::size_t hea
 
 }  // namespace
 
-void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report) {
+void add_counters(const bl_reader& reader, const counter_values& counters, bl_totals& totals) {
     for (const summed_counter& summed : summed_counters) {
         if (reader.log_version >= summed.from_version) {
-            std::uint32_t& total = report.totals[summed.counter];
-            total += static_cast<std::uint32_t>(counters[summed.counter]);
+            totals[summed.counter] += static_cast<std::uint32_t>(counters[summed.counter]);
         }
     }
+}
+
+void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report) {
+    add_counters(reader, counters, report.totals);
+}
+
+std::int64_t exported_total(const bl_totals& totals, bl_counter counter, bool newer_format) {
+    if (!newer_format && (counter == bytes_overwritten || counter == bytes_too_old)) {
+        return 0;
+    }
+    return counter == stations_heard || counter == long_cmds
+               ? std::int64_t{static_cast<std::int16_t>(totals[counter])}
+               : std::int64_t{static_cast<std::int32_t>(totals[counter])};
 }
 
 bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file) {

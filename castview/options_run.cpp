@@ -57,6 +57,8 @@ struct castview_job {
     bl_reader reader;
     bl_report report;
     spreadsheet_file spreadsheet;
+    bl_summary* summary;  // with --summary
+    bool summary_overflowed;
 };
 
 log_outcome report_log(void* program, std::FILE* log, const char* name, line_writer& out) {
@@ -68,6 +70,7 @@ log_outcome report_log(void* program, std::FILE* log, const char* name, line_wri
     job.report.columns = job.columns;
     job.report.file = name;
     job.report.range = job.options->common.range;
+    job.report.summary = job.summary;
     log_outcome outcome = read_broadcast_log(log, job.reader, job.report, out);
     if (outcome.reason != nullptr && outcome.bytes_read == 0) {
         // An empty log holds no record, and nothing more is wrong with it.
@@ -92,10 +95,24 @@ int open_export(void* program, line_writer& out, std::FILE* err) {
     return status_whole;
 }
 
+// Before the first log: the spreadsheet file, then the summary's head.
+int start_run(void* program, line_writer& out, std::FILE* err) {
+    castview_job& job = *static_cast<castview_job*>(program);
+    const int status = open_export(program, out, err);
+    if (status == status_whole && job.summary != nullptr) {
+        begin_summary(*job.summary, out);
+    }
+    return status;
+}
+
 // The totals row of a log with a record, read to its end: a row's date is that of a record.
-int export_log(void* program, const log_outcome& outcome, const char*, line_writer& out,
+int export_log(void* program, const log_outcome& outcome, const char* name, line_writer& out,
                std::FILE* err) {
     castview_job& job = *static_cast<castview_job*>(program);
+    if (job.summary != nullptr) {
+        summarize_log(*job.summary, outcome, name, out);
+        job.summary_overflowed = job.summary_overflowed || job.report.summary_overflowed;
+    }
     const char* export_name = job.options->export_name;
     if (export_name == nullptr || outcome.end == log_end::read_error ||
         job.report.records_in_range == 0) {
@@ -108,13 +125,18 @@ int export_log(void* program, const log_outcome& outcome, const char*, line_writ
     return status_whole;
 }
 
-int close_export(void* program, line_writer& out, std::FILE* err) {
+// After the last log: the summary's last rows and picture, then the spreadsheet file closed.
+int end_run(void* program, line_writer& out, std::FILE* err) {
     castview_job& job = *static_cast<castview_job*>(program);
-    if (job.spreadsheet.descriptor < 0 || close_spreadsheet_file(job.spreadsheet)) {
-        return status_whole;
+    int status = status_whole;
+    if (job.summary != nullptr) {
+        status = end_summary(*job.summary, job.summary_overflowed, out, err);
     }
-    file_error(out, err, job.options->export_name, errno);
-    return status_failure;
+    if (job.spreadsheet.descriptor >= 0 && !close_spreadsheet_file(job.spreadsheet)) {
+        file_error(out, err, job.options->export_name, errno);
+        status = status_failure;
+    }
+    return status;
 }
 
 }  // namespace
@@ -148,12 +170,14 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     }
     record_output columns;
     name_bl_columns(columns);
-    castview_job job{&options, &columns, {}, {}, {}};
+    bl_summary* summary = options.common.summary == summary_mode::none
+                              ? nullptr
+                              : &start_summary(options.common.summary, options.common.format);
+    castview_job job{&options, &columns, {}, {}, {}, summary, false};
     // With an export, a closed pipe on standard output must not cost a row: it is a write error
     // like any other, and the logs are read on for their rows.
     const bool exporting = options.export_name != nullptr;
-    return report_option_files(
-        options.common, help_text, columns,
-        {report_log, open_export, export_log, close_export, &job, true, exporting}, argc, argv, out,
-        err);
+    return report_option_files(options.common, help_text, columns,
+                               {report_log, start_run, export_log, end_run, &job, true, exporting},
+                               argc, argv, out, err);
 }
