@@ -7,6 +7,7 @@
 
 #include "ascii.h"
 #include "code_table.h"
+#include "diagnostics.h"
 #include "log_input.h"
 #include "record_field.h"
 #include "sessview.h"
@@ -1057,6 +1058,236 @@ log_outcome outcome_of_read(record_read got, const activity_reader& reader,
     return {};
 }
 
+constexpr std::size_t most_stations = 2048;
+
+// The event types that a summary counts by name, their numbers as event_types has them.
+enum counted_type : std::size_t {
+    act_type_startup = 1,
+    act_type_shutdown = 2,
+    act_type_login = 3,
+    act_type_logout = 4,
+    act_type_blowoff = 5,
+    act_type_free_disk = 9,
+    act_type_download = 11,
+    act_type_upload = 12,
+    act_type_dl_done = 19,
+    act_type_ul_done = 20,
+};
+static_assert(same_name(event_types[act_type_startup].name, "STARTUP") &&
+                  same_name(event_types[act_type_shutdown].name, "SHUTDOWN") &&
+                  same_name(event_types[act_type_login].name, "LOGIN") &&
+                  same_name(event_types[act_type_logout].name, "LOGOUT") &&
+                  same_name(event_types[act_type_blowoff].name, "BLOWOFF") &&
+                  same_name(event_types[act_type_free_disk].name, "FREE DISK") &&
+                  same_name(event_types[act_type_download].name, "DOWNLOAD") &&
+                  same_name(event_types[act_type_upload].name, "UPLOAD") &&
+                  same_name(event_types[act_type_dl_done].name, "DL DONE") &&
+                  same_name(event_types[act_type_ul_done].name, "UL DONE"),
+              "the counted types are the event types of their names");
+
+// The figures of a summary row of a station, or of the server's own events.
+struct activity_figures {
+    long logins = 0;
+    long logouts = 0;
+    long blowoffs = 0;
+    long downloads_started = 0;
+    long downloads_done = 0;
+    long uploads_started = 0;
+    long uploads_done = 0;
+    std::int64_t bytes_downloaded = 0;
+    std::int64_t bytes_uploaded = 0;
+    long ftl0_errors = 0;
+    long startups = 0;
+    long shutdowns = 0;
+    bool free_disk_known = false;
+    std::int64_t free_disk_bytes = 0;  // of the last FREE DISK
+};
+
+constexpr summary_column activity_figure_columns[] = {
+    {"callsign"},          {"logins"},          {"logouts"},         {"blowoffs"},
+    {"downloads_started"}, {"downloads_done"},  {"uploads_started"}, {"uploads_done"},
+    {"bytes_downloaded"},  {"bytes_uploaded"},  {"ftl0_errors"},     {"startups"},
+    {"shutdowns"},         {"free_disk_bytes"},
+};
+
+}  // namespace
+
+struct activity_summary {
+    summary_mode mode = summary_mode::none;
+    output_format format = output_format::text;
+    summary_table<activity_figures> log_rows;
+    summary_table<activity_figures> run_rows;
+    // The stations by the callsigns of their events, in the order they came; the server's own
+    // events have none.
+    unsigned char callsigns[most_stations][callsign_size] = {};
+    std::size_t station_count = 0;
+    summary_bars bars;
+    record_output columns;
+    int logs = 0;
+};
+
+namespace {
+
+// "******": the events of a session whose LOGIN is not known, as the report shows them.
+constexpr unsigned char unknown_station[callsign_size] = {'*', '*', '*', '*', '*', '*'};
+
+// The number of a station of the summary, entered when new; no_station when the list is full.
+int station_number(activity_summary& summary, const unsigned char* station_callsign) {
+    for (std::size_t i = summary.station_count; i > 0; --i) {
+        if (std::memcmp(summary.callsigns[i - 1], station_callsign, callsign_size) == 0) {
+            return static_cast<int>(i - 1);
+        }
+    }
+    if (summary.station_count == most_stations) {
+        return no_station;
+    }
+    std::memcpy(summary.callsigns[summary.station_count], station_callsign, callsign_size);
+    return static_cast<int>(summary.station_count++);
+}
+
+// The ftl0_error field of an event type, or nullptr.
+const record_field* error_field(const event_type& event) {
+    for (std::size_t i = 0; i < event.field_total; ++i) {
+        if (event.fields[i].text_name != nullptr &&
+            same_name(event.fields[i].text_name, "ftl0_error_text")) {
+            return &event.fields[i];
+        }
+    }
+    return nullptr;
+}
+
+void add_event(activity_figures& figures, const event_type& event, const unsigned char* record) {
+    const std::size_t length = bits_of(record, length_field);
+    const auto signed_field = [&](const record_field& field) {
+        return field_within(field, length) ? value_of(record, field) : 0;
+    };
+    switch (type_index(record)) {
+        case act_type_login:
+            ++figures.logins;
+            break;
+        case act_type_logout:
+            ++figures.logouts;
+            break;
+        case act_type_blowoff:
+            ++figures.blowoffs;
+            break;
+        case act_type_download:
+            ++figures.downloads_started;
+            break;
+        case act_type_upload:
+            ++figures.uploads_started;
+            break;
+        case act_type_dl_done:
+            ++figures.downloads_done;
+            figures.bytes_downloaded += signed_field(dl_done_bytes);
+            break;
+        case act_type_ul_done:
+            ++figures.uploads_done;
+            figures.bytes_uploaded += signed_field(ul_done_bytes);
+            break;
+        case act_type_startup:
+            ++figures.startups;
+            break;
+        case act_type_shutdown:
+            ++figures.shutdowns;
+            break;
+        case act_type_free_disk:
+            if (field_within(free_blocks, length)) {
+                figures.free_disk_known = true;
+                figures.free_disk_bytes = free_bytes(record);
+            }
+            break;
+        default:
+            break;
+    }
+    const record_field* error = error_field(event);
+    if (error != nullptr && field_within(*error, length) && bits_of(record, *error) != 0 &&
+        !(event.derived == derived_column::no_error_from_selection && from_selection(record))) {
+        ++figures.ftl0_errors;
+    }
+}
+
+void add_to_summary(activity_summary& summary, const activity_reader& reader,
+                    const unsigned char* record, bool& overflowed) {
+    const event_type& event = type_of_record(record);
+    const log_time time = bits_of(record, event_time);
+    int station = no_station;
+    const unsigned char* station_callsign = nullptr;
+    unsigned station_ssid = 0;
+    if (event_station(reader, record, station_callsign, station_ssid)) {
+        station = station_number(summary, station_callsign);
+    } else if (event.prefix == prefix_kind::session) {
+        station = station_number(summary, unknown_station);
+    }
+    if (station == no_station && event.prefix != prefix_kind::plain) {
+        overflowed = true;
+        return;
+    }
+    const std::int64_t day = summary.mode == summary_mode::day ? time / 86400 : every_day;
+    summary_table<activity_figures>* const tables[] = {&summary.log_rows, &summary.run_rows};
+    for (summary_table<activity_figures>* table : tables) {
+        summary_table<activity_figures>::row* row = table->take(day, station, time);
+        if (row == nullptr) {
+            overflowed = true;
+            continue;
+        }
+        add_event(row->figures, event, record);
+    }
+    summary.bars.add(time, 1);
+}
+
+void emit_rows(activity_summary& summary, const summary_table<activity_figures>& table,
+               const char* file, const log_outcome* outcome, line_writer& out) {
+    static const summary_table<activity_figures>::row* order[summary_rows_most];
+    const std::size_t count = table.sorted(order);
+    for (std::size_t i = 0; i < count; ++i) {
+        const summary_head& head = order[i]->head;
+        const activity_figures& figures = order[i]->figures;
+        const unsigned char* station =
+            head.station == no_station ? nullptr : summary.callsigns[head.station];
+        const bool server = station == nullptr;
+        if (summary.format == output_format::text) {
+            print_summary_head(out, head, outcome, summary.mode);
+            if (server) {
+                out.left("(server)", 8);
+            } else {
+                out.left(reinterpret_cast<const char*>(station), callsign_length(station), 8);
+            }
+            out.decimal(figures.logins, 7).decimal(figures.downloads_started, 6);
+            out.decimal(figures.downloads_done, 6).decimal(figures.uploads_started, 6);
+            out.decimal(figures.uploads_done, 6).decimal(figures.bytes_downloaded, 12);
+            out.decimal(figures.bytes_uploaded, 12).decimal(figures.ftl0_errors, 7).text("  ");
+            out.text(file != nullptr ? file : "(all)").end_line();
+            continue;
+        }
+        record_output& columns = summary.columns;
+        std::size_t column = summary_head_column_count;
+        columns.begin(out, summary.format);
+        write_summary_head(columns, file, head, outcome);
+        if (server) {
+            columns.set_null(column++);
+        } else {
+            columns.set_text(column++, reinterpret_cast<const char*>(station),
+                             callsign_length(station));
+        }
+        const long counts[] = {figures.logins,         figures.logouts,
+                               figures.blowoffs,       figures.downloads_started,
+                               figures.downloads_done, figures.uploads_started,
+                               figures.uploads_done};
+        for (long figure : counts) {
+            columns.set_number(column++, figure);
+        }
+        columns.set_number(column++, figures.bytes_downloaded);
+        columns.set_number(column++, figures.bytes_uploaded);
+        columns.set_number(column++, figures.ftl0_errors);
+        columns.set_number_or_null(column++, server, figures.startups);
+        columns.set_number_or_null(column++, server, figures.shutdowns);
+        columns.set_number_or_null(column++, server && figures.free_disk_known,
+                                   figures.free_disk_bytes);
+        columns.end();
+    }
+}
+
 }  // namespace
 
 bool event_types_of(const char* names, std::uint32_t& types) {
@@ -1128,6 +1359,10 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
                         !report.range.contains(bits_of(record, event_time)))) {
             continue;
         }
+        if (report.summary != nullptr) {
+            add_to_summary(*report.summary, reader, record, report.summary_overflowed);
+            continue;
+        }
         if (report.format != output_format::text) {
             write_event_record(reader, report, record, out);
             continue;
@@ -1139,4 +1374,54 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
         print_event(reader, record, out);
         out.end_line();
     }
+}
+
+activity_summary& start_summary(summary_mode mode, output_format format) {
+    static activity_summary summary;
+    summary.mode = mode;
+    summary.format = format;
+    summary.log_rows.clear();
+    summary.run_rows.clear();
+    summary.station_count = 0;
+    summary.bars = summary_bars{};
+    summary.columns = record_output{};
+    summary.columns.name_columns(summary_head_columns);
+    summary.columns.add_columns(activity_figure_columns);
+    summary.logs = 0;
+    return summary;
+}
+
+void begin_summary(activity_summary& summary, line_writer& out) {
+    if (summary.format == output_format::csv) {
+        summary.columns.write_csv_head(out);
+    } else if (summary.format == output_format::text) {
+        print_summary_title(out, summary.mode);
+        out.text(
+            "station  logins  dl_go dl_ok  ul_go ul_ok    bytes_down      bytes_up errors  file");
+        out.end_line();
+    }
+}
+
+void summarize_log(activity_summary& summary, const log_outcome& outcome, const char* name,
+                   line_writer& out) {
+    emit_rows(summary, summary.log_rows, name, &outcome, out);
+    summary.log_rows.clear();
+    ++summary.logs;
+}
+
+int end_summary(activity_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
+    if (summary.logs > 1) {
+        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
+    }
+    if (summary.format == output_format::text) {
+        summary.bars.print(out, "events");
+    }
+    if (overflowed) {
+        diagnose(out, err,
+                 "%s: the summary holds at most %zu rows and %zu stations: some events "
+                 "are left out\n",
+                 program_name(), summary_rows_most, most_stations);
+        return 2;
+    }
+    return 0;
 }

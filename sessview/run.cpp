@@ -53,6 +53,23 @@ log_outcome report_log(void* report, std::FILE* log, const char* name, line_writ
     return read_activity_log(log, activity_log, out);
 }
 
+int begin_run_summary(void* report, line_writer& out, std::FILE*) {
+    begin_summary(*static_cast<activity_report*>(report)->summary, out);
+    return status_whole;
+}
+
+int end_log_summary(void* report, const log_outcome& outcome, const char* name, line_writer& out,
+                    std::FILE*) {
+    activity_report& activity_log = *static_cast<activity_report*>(report);
+    summarize_log(*activity_log.summary, outcome, name, out);
+    return status_whole;
+}
+
+int end_run_summary(void* report, line_writer& out, std::FILE* err) {
+    const activity_report& activity_log = *static_cast<activity_report*>(report);
+    return end_summary(*activity_log.summary, activity_log.summary_overflowed, out, err);
+}
+
 int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     static const option long_options[] = {PACSAT_COMMON_OPTIONS,
                                           {"call", required_argument, nullptr, option_call},
@@ -111,6 +128,13 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     report.format = options.format;
     report.columns = &columns;
     report.range = options.range;
+    if (options.summary != summary_mode::none) {
+        report.summary = &start_summary(options.summary, options.format);
+        return report_option_files(options, help_text, columns,
+                                   {report_log, begin_run_summary, end_log_summary, end_run_summary,
+                                    &report, false, false},
+                                   argc, argv, out, err);
+    }
     return report_option_files(options, help_text, columns,
                                {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
                                argv, out, err);
