@@ -49,6 +49,7 @@ class summary_table {
     void clear() {
         count_ = 0;
         overflowed_ = false;
+        last_ = nullptr;
         std::fill(std::begin(slots_), std::end(slots_), -1);
     }
 

@@ -15,6 +15,7 @@ import io
 import json
 import os
 import pty
+import re
 import resource
 import select
 import signal
@@ -953,6 +954,146 @@ class Records(unittest.TestCase):
                 status, out, _ = run(program, "--text", "--label=day.log", "-", path,
                                      stdin=data)
                 self.assertTrue(out.startswith(b"==> day.log <==\n"))
+
+    # --- summaries, checked against figures worked out here from the records ---
+
+    def summary_rows(self, program, *words):
+        """The rows of a summary through JSON and CSV, which must agree."""
+        return self.both_formats(program, *words)
+
+    def head_figures(self, records, day=None):
+        times = sorted(o["log_time"] for o in records)
+        return dict(records=len(records), first_time=iso(times[0]) if times else None,
+                    last_time=iso(times[-1]) if times else None)
+
+    def test_washview_summary(self):
+        sample = os.path.join(SAMPLES, "seu-sample.log")
+        other = self.file("more.seu", seu(DAY, 1, 2, 3, 4, 2, 0x123, 2)[0] +
+                          seu(DAY + 86400, 1, 2, 3, 4, 3, 0, 9)[0] + b"\x01")
+        files = [sample, other]
+        records = {f: json_lines(run(WASHVIEW, "--json", f)[1]) for f in files}
+        ends = {sample: ("whole", os.path.getsize(sample)), other: ("cut_short", 38)}
+
+        def figures(rows):
+            places = {o["file_number"] for o in rows if o["file_number"] not in
+                      (0, 0xFFFFFFFF, 0xFFFFFFFE)}
+            return dict(upset_type_fixed=sum(o["upset_type"] == 1 for o in rows),
+                        upset_type_severe=sum(o["upset_type"] == 2 for o in rows),
+                        upset_type_other=sum(o["upset_type"] not in (1, 2) for o in rows),
+                        function_wash=sum(o["function"] == 1 for o in rows),
+                        function_read=sum(o["function"] == 2 for o in rows),
+                        function_other=sum(o["function"] not in (1, 2) for o in rows),
+                        directory_upsets=sum(o["file_number"] == 0 for o in rows),
+                        file_upsets=sum(o["file_number"] not in (0, 0xFFFFFFFF, 0xFFFFFFFE)
+                                        for o in rows),
+                        files_hit=len(places))
+
+        status, out, _ = run(WASHVIEW, "--json", "--summary", *files)
+        self.assertEqual(1, status)  # the cut log
+        rows = json_lines(out)
+        everything = records[sample] + records[other]
+        expected = [dict(file=f, day=None, end=ends[f][0], end_offset=ends[f][1],
+                         **self.head_figures(records[f]), **figures(records[f])) for f in files]
+        expected.append(dict(file=None, day=None, end=None, end_offset=None,
+                             **self.head_figures(everything), **figures(everything)))
+        self.assertEqual(expected, rows)
+        # A row a day; the same figures for the records of each UTC day.
+        rows = self.summary_rows(WASHVIEW, "--summary=day", sample)
+        days = sorted({o["time"][:10] for o in records[sample]})
+        self.assertEqual(days, [r["day"] for r in rows])
+        for row in rows:
+            of_day = [o for o in records[sample] if o["time"].startswith(row["day"])]
+            self.assertEqual(dict(**self.head_figures(of_day), **figures(of_day)),
+                             {k: row[k] for k in list(self.head_figures(of_day)) +
+                              list(figures(of_day))})
+
+    def test_castview_summary_holds_the_spreadsheet_row(self):
+        sample = os.path.join(SAMPLES, "broadcast-sample.log")
+        sheet = os.path.join(self.dir.name, "row.csv")
+        run(CASTVIEW, sample, "-x", sheet)
+        exported = list(csv.DictReader(open(sheet, newline="")))[0]
+        status, out, _ = run(CASTVIEW, "--json", "--summary", sample)
+        self.assertEqual(0, status)
+        [row] = json_lines(out)
+        labels = {"Start Cmds": "start_cmds", "Hole Fills": "fill_cmds", "End Cmds": "end_cmds",
+                  "No -2": "no_replies_a", "No -1": "no_replies_b", "No -3": "no_replies_c",
+                  "Bytes requested": "bytes_requested", "Bytes transmitted": "bytes_sent",
+                  "Overwritten": "bytes_overwritten", "Too old": "bytes_too_old",
+                  "Ended": "bytes_ended", "Fopen Error": "bytes_fopen_error",
+                  "PFH Error": "bytes_pfh_error", "Dir Requests": "dir_requests",
+                  "Bytes of Dirs Txd": "dir_bytes_sent", "Stations Heard": "stations_heard",
+                  "Eof": "bytes_eof", "Long cmds": "long_cmds"}
+        for label, field in labels.items():
+            self.assertEqual(int(exported[label]), row[field], field)
+        records = json_lines(run(CASTVIEW, "--json", sample)[1])
+        for field in ("bytes_sent", "dir_ticks", "file_ticks", "bytes_requested"):
+            self.assertEqual(sum(o[field] for o in records), row[field], field)
+        busiest = max(records, key=lambda o: o["bytes_sent"])
+        self.assertEqual((busiest["time"], busiest["bytes_sent"]),
+                         (row["busiest_time"], row["busiest_bytes_sent"]))
+        self.assertEqual((3, True, 24), (row["version"], row["newer_format"], row["records"]))
+        # The totals of a time range, and the text summary's picture: a bar per hour of one day.
+        status, out, _ = run(CASTVIEW, "--json", "--summary", "--since=1992-03-10T07",
+                             "--until=1992-03-10T12", sample)
+        [row] = json_lines(out)
+        kept = [o for o in records if "T07" <= o["time"][10:13] < "T12"]
+        self.assertEqual((len(kept), sum(o["bytes_sent"] for o in kept)),
+                         (row["records"], row["bytes_sent"]))
+        text = run(CASTVIEW, "--summary", sample)[1].decode().splitlines()
+        bars = [line for line in text if re.match(r"^ +\d\d:00 ", line)]
+        self.assertEqual(24, len(bars))
+        widest = max(records, key=lambda o: o["bytes_sent"])
+        self.assertIn(" " + "#" * 50 + " %d" % widest["bytes_sent"], text[text.index(
+            next(b for b in bars if b.strip().startswith(widest["time"][11:16])))])
+
+    def test_sessview_summary_by_station(self):
+        log, _ = self.every_event_log()
+        every = self.file("every.act", log)
+        sample = os.path.join(SAMPLES, "activity-sample.log")
+        for files in ([sample], [sample, every]):
+            with self.subTest(files=files):
+                status, out, _ = run(SESSVIEW, "--json", "--summary", *files)
+                rows = json_lines(out)
+                records = [(f, o) for f in files for o in json_lines(run(SESSVIEW, "--json", f)[1])]
+                groups = {}
+                for f, o in records:
+                    station = o["callsign"]
+                    if station is None and o["session"] is not None and o["type"] != 3:
+                        station = "******"
+                    for key in ((f, station),) + (((None, station),) if len(files) > 1 else ()):
+                        groups.setdefault(key, []).append(o)
+                self.assertEqual(len(groups), len(rows))
+                for row in rows:
+                    events = groups[row["file"], row["callsign"]]
+                    self.assertEqual(self.head_figures(events),
+                                     {k: row[k] for k in ("records", "first_time", "last_time")})
+                    count = lambda type_: sum(o["type"] == type_ for o in events)
+                    self.assertEqual(
+                        dict(logins=count(3), logouts=count(4), blowoffs=count(5),
+                             downloads_started=count(11), downloads_done=count(19),
+                             uploads_started=count(12), uploads_done=count(20),
+                             bytes_downloaded=sum(o["byte_count"] for o in events
+                                                  if o["type"] == 19),
+                             bytes_uploaded=sum(o["byte_count"] for o in events
+                                                if o["type"] == 20),
+                             ftl0_errors=sum(bool(o.get("ftl0_error")) for o in events)),
+                        {k: row[k] for k in ("logins", "logouts", "blowoffs",
+                                             "downloads_started", "downloads_done",
+                                             "uploads_started", "uploads_done",
+                                             "bytes_downloaded", "bytes_uploaded",
+                                             "ftl0_errors")})
+                    if row["callsign"] is None:
+                        self.assertEqual((count(1), count(2)),
+                                         (row["startups"], row["shutdowns"]))
+                        free = [o["free_bytes"] for o in events if o["type"] == 9]
+                        self.assertEqual(free[-1] if free else None, row["free_disk_bytes"])
+                    else:
+                        self.assertIsNone(row["startups"])
+        # The summary's rows through CSV are those of JSON.
+        self.summary_rows(SESSVIEW, "--summary", "--call=KB6ABC", sample)
+        status, out, err = run(SESSVIEW, "--summary=week", sample)
+        self.assertEqual(2, status)
+        self.assertIn("unknown summary 'week'", err)
 
     def test_export_that_cannot_be_written(self):
         good = self.file("good.bl", bl_header(3) + bl(DAY)[0])
