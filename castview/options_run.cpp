@@ -30,6 +30,7 @@ const char help_text[] =
     "  --export=CSVFILE   append one totals row per log to the spreadsheet file CSVFILE\n"
     "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
     "  --until=TIME       only the records before TIME\n"
+    "  --summary[=day]    rows of figures per log (per day), and a picture\n"
     "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
     "  --help             this text\n"
     "  --version          the version\n"

@@ -28,6 +28,7 @@ const char help_text[] =
     "  --type=NAME,...    only events of these activities, in any case, - or _ for a blank\n"
     "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
     "  --until=TIME       only the records before TIME\n"
+    "  --summary[=day]    rows of figures per log (per day), and a picture\n"
     "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
     "  --help             this text\n"
     "  --version          the version\n"

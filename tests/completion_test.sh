@@ -37,7 +37,8 @@ expect "sessview --type=login,ul" "login,ul-done" "$breaks"
 expect "sessview --type=login,ul" "--type=login,ul-done" "$plain"
 expect "sessview --j" "--json" "$breaks"
 expect "castview --la" "--label=" "$breaks"
+expect "washview --summary=d" "day" "$breaks"
 if [[ $failed -eq 0 ]]; then
-    echo "11 passed, 0 failed"
+    echo "12 passed, 0 failed"
 fi
 exit $failed

@@ -1126,7 +1126,8 @@ class Records(unittest.TestCase):
                 self.assertIn("usage: %s " % name, text)
                 self.assertIn("   or: %s [OPTION]... [FILE]...\n" % name, text)
                 for option in own + ["--text", "--json", "--csv", "--help", "--version",
-                                     "--since=TIME", "--until=TIME", "--label=NAME"]:
+                                     "--since=TIME", "--until=TIME", "--label=NAME",
+                                     "--summary[=day]"]:
                     self.assertIn("  " + option + " ", text)
 
 

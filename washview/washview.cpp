@@ -472,6 +472,7 @@ const char help_text[] =
     "  --csv           one CSV row per upset, under a head line of the field names\n"
     "  --since=TIME    only the upsets from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
     "  --until=TIME    only the upsets before TIME\n"
+    "  --summary[=day] rows of figures per log (per day), and a picture\n"
     "  --label=NAME    the name of standard input (\"-\") in messages and records\n"
     "  --help          this text\n"
     "  --version       the version\n"

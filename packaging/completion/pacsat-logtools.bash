@@ -11,7 +11,8 @@ _pacsat_logtools()
     local line=${COMP_LINE:0:COMP_POINT}
     local word=${line##*[[:space:]]}
     local program=${COMP_WORDS[0]##*/}
-    local options="--text --json --csv --since= --until= --label= --help --version"
+    local options="--text --json --csv --since= --until= --label= --summary --summary=day --help
+--version"
     case $program in
         castview) options="$options --view= --export=" ;;
         sessview) options="$options --call= --server --type=" ;;
@@ -38,6 +39,9 @@ _pacsat_logtools()
             ;;
         --export=* | --label=*)
             COMPREPLY=($(compgen -P "$value_prefix" -f -- "$value"))
+            ;;
+        --summary=*)
+            COMPREPLY=($(compgen -P "$value_prefix" -W "day" -- "$value"))
             ;;
         --since=* | --until=* | --call=*)
             COMPREPLY=()
