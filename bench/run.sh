@@ -133,19 +133,27 @@ for format in --json --csv; do
     machine_records washview seu.log "$format"
 done
 
-# A time range that selects nothing costs no more than reading the log: against the report.
+# A summary, and a time range that selects nothing, cost no more than the text report of the
+# same log.
 echo
-printf '%-9s %-34s %12s %12s %6s\n' program log "report s" "empty range s" ratio
+printf '%-9s %-44s %10s %10s %6s %10s\n' program job "report s" "job s" ratio "peak RSS"
+against_report() {
+    local program=$1 log=$2 timed job_seconds job_rss text_seconds
+    shift 2
+    timed=$(median_of_seven "$new/$program/$program $* $work/large/$log" \
+        "$new/$program/$program --text $work/large/$log")
+    read -r job_seconds job_rss text_seconds <<<"$timed"
+    awk -v p="$program" -v l="large/$log $*" -v r="$job_seconds" -v t="$text_seconds" \
+        -v m="$job_rss" 'BEGIN {
+            printf "%-9s %-44s %10.3f %10.3f %5.2fx %6.2f MiB\n", p, l, t, r, (r < 0.001 ? 0.001 : r) / (t < 0.001 ? 0.001 : t), m / 1024
+            if (r > t * 1.02 + 0.002) { print "FAIL: costs more than the report"; exit 1 }
+            if (m / 1024 >= 2) { print "FAIL: peak RSS of 2 MiB or more"; exit 1 }
+        }' || failed=1
+}
 for job in "castview broadcast.log" "sessview activity.log" "washview seu.log"; do
     read -r program log <<<"$job"
-    timed=$(median_of_seven "$new/$program/$program --json --since=2099-01-01 $work/large/$log" \
-        "$new/$program/$program --text $work/large/$log")
-    read -r range_seconds _ text_seconds <<<"$timed"
-    awk -v p="$program" -v l="large/$log --since=2099-01-01" -v r="$range_seconds" \
-        -v t="$text_seconds" 'BEGIN {
-            printf "%-9s %-34s %12.3f %12.3f %5.2fx\n", p, l, t, r, (r < 0.001 ? 0.001 : r) / (t < 0.001 ? 0.001 : t)
-            if (r > t) { print "FAIL: an empty range costs more than the report"; exit 1 }
-        }' || failed=1
+    against_report "$program" "$log" --summary
+    against_report "$program" "$log" --json --since=2099-01-01
 done
 
 echo

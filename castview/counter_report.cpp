@@ -287,7 +287,7 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
 // and the busiest interval, the record with the most bytes sent.
 struct bl_figures {
     std::int16_t version = 0;
-    bool newer_format = true;
+    bool newer_format = false;  // of the first record, set with it
     bool mixed = false;
     bl_totals totals = {};
     log_time busiest_time = 0;
@@ -404,8 +404,8 @@ bl_summary& start_summary(summary_mode mode, output_format format) {
     return summary;
 }
 
-void add_to_summary(bl_summary& summary, const bl_reader& reader, const counter_values& counters,
-                    bool& overflowed) {
+[[gnu::noinline]] void add_to_summary(bl_summary& summary, const bl_reader& reader,
+                                      const counter_values& counters, bool& overflowed) {
     const std::int64_t day =
         summary.mode == summary_mode::day ? reader.kept_log_time / 86400 : every_day;
     add_record(summary.log_rows, day, reader, counters, overflowed);

@@ -116,7 +116,7 @@ class record_output {
     line_writer* out_ = nullptr;
     bool json_ = false;
     std::size_t next_column_ = 0;
-    bool first_field_ = true;
+    bool first_field_ = false;  // set by begin()
     // The last file name set, as JSON or CSV renders it, keyed on the name's pointer and the
     // format: every record of a log is given the same pointer, the one its run names it by.
     const char* file_name_ = nullptr;

@@ -2,6 +2,7 @@
 // The --summary value, the picture of a run's main figure and the day's text.
 #include "summary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -19,32 +20,34 @@ bool summary_mode_of(const char* value, summary_mode& mode) {
 
 void summary_bars::add(log_time time, std::int64_t value) {
     const std::int64_t day = time / 86400;
-    if (first_day_ == every_day) {
+    if (!started_) {
         first_day_ = day;
+        started_ = true;
     }
-    one_day_ = one_day_ && day == first_day_;
-    if (one_day_) {
+    several_days_ = several_days_ || day != first_day_;
+    if (!several_days_) {
         hour_values_[time % 86400 / 3600] += value;
     }
-    std::size_t at = day_count_;
-    while (at > 0 && days_[at - 1] != day) {
-        --at;
-    }
-    if (at == 0) {
+    // The days are kept in their order, so that a log read out of order still draws its days
+    // in turn; a log in order adds to its last day or behind it.
+    std::int64_t* end = days_ + day_count_;
+    std::int64_t* at = day_count_ > 0 && end[-1] <= day ? end - (end[-1] == day ? 1 : 0)
+                                                        : std::lower_bound(days_, end, day);
+    if (at == end || *at != day) {
         if (day_count_ == summary_rows_most) {
-            day_values_[day_count_ - 1] += value;
+            // Full: a later day goes to the last bar, an earlier one to the bar before it.
+            day_values_[at == end ? day_count_ - 1 : static_cast<std::size_t>(at - days_)] += value;
             return;
         }
-        at = ++day_count_;
-        days_[at - 1] = day;
-        // Days in their order, so that a log read out of order still draws its days in turn.
-        for (std::size_t i = at - 1; i > 0 && days_[i - 1] > days_[i]; --i) {
-            std::swap(days_[i - 1], days_[i]);
-            std::swap(day_values_[i - 1], day_values_[i]);
-            at = i;
-        }
+        const auto index = static_cast<std::size_t>(at - days_);
+        std::move_backward(days_ + index, end, end + 1);
+        std::move_backward(day_values_ + index, day_values_ + day_count_,
+                           day_values_ + day_count_ + 1);
+        days_[index] = day;
+        day_values_[index] = 0;
+        ++day_count_;
     }
-    day_values_[at - 1] += value;
+    day_values_[at - days_] += value;
 }
 
 void write_day(line_writer& out, std::int64_t day) {
@@ -58,7 +61,7 @@ void summary_bars::print(line_writer& out, const char* figure_name) const {
     if (day_count_ == 0) {
         return;
     }
-    const bool hours = one_day_;
+    const bool hours = !several_days_;
     const std::size_t count = hours ? 24 : day_count_;
     const std::int64_t* values = hours ? hour_values_ : day_values_;
     std::int64_t widest = 0;
@@ -91,20 +94,20 @@ void summary_bars::print(line_writer& out, const char* figure_name) const {
 }
 
 bool distinct_keys::insert(std::uint64_t key) {
+    const std::uint64_t stored = key + 1;
     const std::size_t first = (key * 0x9E3779B97F4A7C15u >> 24) % slot_count;
     for (std::size_t probe = 0; probe < slot_count; ++probe) {
         const std::size_t slot = (first + probe) % slot_count;
-        if (!used_[slot]) {
-            if (count_ * 4 >= slot_count * 3) {
+        if (keys_[slot] == 0) {
+            if (count_ == std::size(used_)) {
                 overflowed_ = true;
                 return false;
             }
-            used_[slot] = true;
-            keys_[slot] = key;
-            ++count_;
+            keys_[slot] = stored;
+            used_[count_++] = static_cast<std::uint16_t>(slot);
             return true;
         }
-        if (keys_[slot] == key) {
+        if (keys_[slot] == stored) {
             return false;
         }
     }
@@ -113,8 +116,8 @@ bool distinct_keys::insert(std::uint64_t key) {
 }
 
 void distinct_keys::clear() {
-    if (count_ != 0) {
-        std::fill(std::begin(used_), std::end(used_), false);
+    for (std::size_t i = 0; i < count_; ++i) {
+        keys_[used_[i]] = 0;
     }
     count_ = 0;
     overflowed_ = false;

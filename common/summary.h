@@ -27,17 +27,20 @@ constexpr std::size_t summary_rows_most = 4096;
 constexpr std::int64_t every_day = -1;
 constexpr int no_station = -1;
 
-// What every row has besides its program's figures.
+// What every row has besides its program's figures. Every member starts 0, so that tables of
+// rows in static storage are zeros, which take no room in the program until they are used.
 struct summary_head {
-    std::int64_t day = every_day;  // days since 1970-01-01, or every_day
-    int station = no_station;      // the program's number of the station, or no_station
+    std::int64_t day = 0;  // days since 1970-01-01, or every_day
+    int station = 0;       // the program's number of the station, or no_station
     long records = 0;
     log_time first_time = 0;
     log_time last_time = 0;
 };
 
 // The rows of a summary, each found by its day and station, in a table of fixed size: nothing is
-// allocated. A key beyond the table's rows finds no row, and the table says it overflowed.
+// allocated. A key beyond the table's rows finds no row, and the table says it overflowed. A
+// table is cleared before its first use; it has no constructor of its own, so that a table in
+// static storage needs no code to start.
 template <class Figures>
 class summary_table {
   public:
@@ -46,11 +49,15 @@ class summary_table {
         Figures figures;
     };
 
+    // Only the slots in use are cleared, so that a table in static storage touches no more of
+    // it than its rows take.
     void clear() {
+        for (std::size_t i = 0; i < count_; ++i) {
+            slots_[row_slot_[i]] = 0;
+        }
         count_ = 0;
         overflowed_ = false;
         last_ = nullptr;
-        std::fill(std::begin(slots_), std::end(slots_), -1);
     }
 
     // The row of a record of this time and station, counted in its head; nullptr when full.
@@ -96,7 +103,7 @@ class summary_table {
         const std::size_t first = (hash >> 20) % slot_count;
         for (std::size_t probe = 0; probe < slot_count; ++probe) {
             const std::size_t slot = (first + probe) % slot_count;
-            const std::int32_t at = slots_[slot];
+            const std::int32_t at = slots_[slot] - 1;  // 0: an empty slot
             if (at < 0) {
                 if (count_ == summary_rows_most) {
                     overflowed_ = true;
@@ -106,7 +113,8 @@ class summary_table {
                 made = row{};
                 made.head.day = day;
                 made.head.station = station;
-                slots_[slot] = static_cast<std::int32_t>(count_++);
+                row_slot_[count_] = static_cast<std::int32_t>(slot);
+                slots_[slot] = static_cast<std::int32_t>(++count_);
                 return last_ = &made;
             }
             if (rows_[at].head.day == day && rows_[at].head.station == station) {
@@ -120,11 +128,9 @@ class summary_table {
     row rows_[summary_rows_most];
     std::size_t count_ = 0;
     bool overflowed_ = false;
-    std::int32_t slots_[slot_count];
+    std::int32_t slots_[slot_count] = {};            // a row's number + 1, or 0
+    std::int32_t row_slot_[summary_rows_most] = {};  // each row's slot
     row* last_ = nullptr;
-
-  public:
-    summary_table() { clear(); }
 };
 
 // A set of keys (a row and a thing in it, such as a file number) of fixed size, to count the
@@ -137,9 +143,9 @@ class distinct_keys {
     bool overflowed() const { return overflowed_; }
 
   private:
-    static constexpr std::size_t slot_count = 1 << 16;
-    std::uint64_t keys_[slot_count] = {};
-    bool used_[slot_count] = {};
+    static constexpr std::size_t slot_count = 1 << 14;
+    std::uint64_t keys_[slot_count] = {};          // a key + 1, or 0 for an empty slot
+    std::uint16_t used_[slot_count * 3 / 4] = {};  // the slots in use, to clear them
     std::size_t count_ = 0;
     bool overflowed_ = false;
 };
@@ -164,8 +170,10 @@ class summary_bars {
     std::int64_t day_values_[summary_rows_most] = {};
     std::size_t day_count_ = 0;
     std::int64_t hour_values_[24] = {};
-    std::int64_t first_day_ = every_day;
-    bool one_day_ = true;
+    // All 0 at first, as the tables' rows are.
+    std::int64_t first_day_ = 0;
+    bool started_ = false;
+    bool several_days_ = false;
 };
 
 // "YYYY-MM-DD" of a day number.

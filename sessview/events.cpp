@@ -2,6 +2,7 @@
 // The activity record: its framing and layout, the session table, the report line of each event
 // (its prefix: time, activity, station; and its detail), the same record for machines, the
 // callsign filter, and the record loop.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -1121,6 +1122,7 @@ struct activity_summary {
     // events have none.
     unsigned char callsigns[most_stations][callsign_size] = {};
     std::size_t station_count = 0;
+    std::int16_t slots[2 * most_stations] = {};  // a station's number by its callsign, or -1
     summary_bars bars;
     record_output columns;
     int logs = 0;
@@ -1133,16 +1135,26 @@ constexpr unsigned char unknown_station[callsign_size] = {'*', '*', '*', '*', '*
 
 // The number of a station of the summary, entered when new; no_station when the list is full.
 int station_number(activity_summary& summary, const unsigned char* station_callsign) {
-    for (std::size_t i = summary.station_count; i > 0; --i) {
-        if (std::memcmp(summary.callsigns[i - 1], station_callsign, callsign_size) == 0) {
-            return static_cast<int>(i - 1);
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < callsign_size; ++i) {
+        hash = (hash << 8) | station_callsign[i];
+    }
+    const std::size_t first = (hash * 0x9E3779B97F4A7C15u >> 32) % std::size(summary.slots);
+    for (std::size_t probe = 0; probe < std::size(summary.slots); ++probe) {
+        std::int16_t& slot = summary.slots[(first + probe) % std::size(summary.slots)];
+        if (slot < 0) {
+            if (summary.station_count == most_stations) {
+                return no_station;
+            }
+            std::memcpy(summary.callsigns[summary.station_count], station_callsign, callsign_size);
+            slot = static_cast<std::int16_t>(summary.station_count);
+            return static_cast<int>(summary.station_count++);
+        }
+        if (std::memcmp(summary.callsigns[slot], station_callsign, callsign_size) == 0) {
+            return slot;
         }
     }
-    if (summary.station_count == most_stations) {
-        return no_station;
-    }
-    std::memcpy(summary.callsigns[summary.station_count], station_callsign, callsign_size);
-    return static_cast<int>(summary.station_count++);
+    return no_station;
 }
 
 // The ftl0_error field of an event type, or nullptr.
@@ -1207,8 +1219,8 @@ void add_event(activity_figures& figures, const event_type& event, const unsigne
     }
 }
 
-void add_to_summary(activity_summary& summary, const activity_reader& reader,
-                    const unsigned char* record, bool& overflowed) {
+[[gnu::noinline]] void add_to_summary(activity_summary& summary, const activity_reader& reader,
+                                      const unsigned char* record, bool& overflowed) {
     const event_type& event = type_of_record(record);
     const log_time time = bits_of(record, event_time);
     int station = no_station;
@@ -1383,6 +1395,7 @@ activity_summary& start_summary(summary_mode mode, output_format format) {
     summary.log_rows.clear();
     summary.run_rows.clear();
     summary.station_count = 0;
+    std::fill(std::begin(summary.slots), std::end(summary.slots), std::int16_t{-1});
     summary.bars = summary_bars{};
     summary.columns = record_output{};
     summary.columns.name_columns(summary_head_columns);

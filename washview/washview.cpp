@@ -324,7 +324,8 @@ void add_upset(summary_table<seu_figures>& table, distinct_keys& files, std::int
     }
 }
 
-void add_to_summary(seu_summary& summary, const unsigned char* record, bool& overflowed) {
+[[gnu::noinline]] void add_to_summary(seu_summary& summary, const unsigned char* record,
+                                      bool& overflowed) {
     const log_time time = seu(record, log_time_field);
     const std::int64_t day = summary.mode == summary_mode::day ? time / 86400 : every_day;
     add_upset(summary.log_rows, summary.log_files, day, record, overflowed);
