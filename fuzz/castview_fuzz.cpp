@@ -22,6 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report.format = format;
             report.columns = &columns;
             report.file = "fuzz.log";
+            if (view == counter_view::none) {
+                // The same log twice into a summary of days.
+                bl_summary& summary = start_summary(summary_mode::day, format);
+                decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
+                    begin_summary(summary, out);
+                    for (int pass = 0; pass < 2; ++pass) {
+                        std::rewind(log);
+                        bl_reader summed_reader;
+                        bl_report summed;
+                        summed.summary = &summary;
+                        summarize_log(summary, read_broadcast_log(log, summed_reader, summed, out),
+                                      "fuzz.log", out);
+                    }
+                    end_summary(summary, false, out, discarded_messages());
+                });
+            }
             decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
                 read_broadcast_log(log, reader, report, out);
                 spreadsheet_file file;

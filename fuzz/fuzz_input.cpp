@@ -12,3 +12,11 @@ std::FILE* input_stream(const std::uint8_t* data, std::size_t size) {
     }
     return log;
 }
+
+std::FILE* discarded_messages() {
+    static std::FILE* messages = std::fopen("/dev/null", "w");
+    if (messages == nullptr) {
+        std::abort();
+    }
+    return messages;
+}

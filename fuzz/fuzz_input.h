@@ -24,6 +24,9 @@ void decode_and_print(const std::uint8_t* data, std::size_t size, Loop loop) {
     std::fclose(log);
 }
 
+// The standard error of a fuzz run: its messages are not read.
+std::FILE* discarded_messages();
+
 // The three formats of a record loop.
 constexpr output_format every_format[] = {output_format::text, output_format::json,
                                           output_format::csv};

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as an activity log, decoded and printed in each format, whole and under the two
-// kinds of callsign filter.
+// kinds of callsign filter, and summed up in a summary.
 #include <initializer_list>
 
 #include "fuzz_input.h"
@@ -20,6 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
                 read_activity_log(log, report, out);
+            });
+            // The same log twice into a summary of days and stations.
+            report.summary = &start_summary(summary_mode::day, format);
+            decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
+                begin_summary(*report.summary, out);
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::rewind(log);
+                    summarize_log(*report.summary, read_activity_log(log, report, out), "fuzz.log",
+                                  out);
+                }
+                end_summary(*report.summary, report.summary_overflowed, out, discarded_messages());
             });
         }
     }

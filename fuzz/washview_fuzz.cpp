@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as an SEU log, decoded and printed in each format.
+// Any bytes as an SEU log, decoded and printed in each format, and summed up in a summary.
 #include "fuzz_input.h"
 #include "washview.h"
 

@@ -377,6 +377,44 @@ void name_seu_columns(record_output& columns) {
     columns.name_columns(seu_columns);
 }
 
+seu_summary& start_summary(summary_mode mode, output_format format) {
+    static seu_summary summary;
+    summary.start(mode, format);
+    return summary;
+}
+
+void begin_summary(seu_summary& summary, line_writer& out) {
+    if (summary.format == output_format::csv) {
+        summary.columns.write_csv_head(out);
+    } else if (summary.format == output_format::text) {
+        print_summary_title(out, summary.mode);
+        out.text(" fixed severe other  wash  read other   dir  file  hit  file").end_line();
+    }
+}
+
+void summarize_log(seu_summary& summary, const log_outcome& outcome, const char* name,
+                   line_writer& out) {
+    emit_rows(summary, summary.log_rows, name, &outcome, out);
+    summary.log_rows.clear();
+    summary.log_files.clear();
+    ++summary.logs;
+}
+
+int end_summary(seu_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
+    if (summary.logs > 1) {
+        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
+    }
+    if (summary.format == output_format::text) {
+        summary.bars.print(out, "upsets");
+    }
+    if (overflowed) {
+        diagnose(out, err, "%s: the summary holds at most %zu rows: some records are left out\n",
+                 program_name(), summary_rows_most);
+        return 2;
+    }
+    return 0;
+}
+
 log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
     unsigned char record[seu_record_size];
     std::uint64_t offset = 0;
@@ -419,45 +457,20 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
 
 namespace {
 
-// The summary's head: the CSV head line, or the title line of the table.
-int begin_summary(void* program, line_writer& out, std::FILE*) {
-    seu_summary& summary = *static_cast<seu_report*>(program)->summary;
-    if (summary.format == output_format::csv) {
-        summary.columns.write_csv_head(out);
-    } else if (summary.format == output_format::text) {
-        print_summary_title(out, summary.mode);
-        out.text(" fixed severe other  wash  read other   dir  file  hit  file").end_line();
-    }
+int begin_run_summary(void* report, line_writer& out, std::FILE*) {
+    begin_summary(*static_cast<seu_report*>(report)->summary, out);
     return status_whole;
 }
 
-// The rows of a log, once it is read.
-int end_log_summary(void* program, const log_outcome& outcome, const char* name, line_writer& out,
+int end_log_summary(void* report, const log_outcome& outcome, const char* name, line_writer& out,
                     std::FILE*) {
-    seu_summary& summary = *static_cast<seu_report*>(program)->summary;
-    emit_rows(summary, summary.log_rows, name, &outcome, out);
-    summary.log_rows.clear();
-    summary.log_files.clear();
-    ++summary.logs;
+    summarize_log(*static_cast<seu_report*>(report)->summary, outcome, name, out);
     return status_whole;
 }
 
-// The rows of all logs together, after several; the picture under a text summary.
-int end_summary(void* program, line_writer& out, std::FILE* err) {
-    const seu_report& report = *static_cast<seu_report*>(program);
-    seu_summary& summary = *report.summary;
-    if (summary.logs > 1) {
-        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
-    }
-    if (summary.format == output_format::text) {
-        summary.bars.print(out, "upsets");
-    }
-    if (report.summary_overflowed) {
-        diagnose(out, err, "%s: the summary holds at most %zu rows: some records are left out\n",
-                 program_name(), summary_rows_most);
-        return status_failure;
-    }
-    return status_whole;
+int end_run_summary(void* report, line_writer& out, std::FILE* err) {
+    const seu_report& seu_log = *static_cast<seu_report*>(report);
+    return end_summary(*seu_log.summary, seu_log.summary_overflowed, out, err);
 }
 
 const char help_text[] =
@@ -514,13 +527,11 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                                    {report_log, nullptr, nullptr, nullptr, &report, false, false},
                                    argc, argv, out, err);
     }
-    static seu_summary summary;
-    summary.start(options.summary, options.format);
-    report.summary = &summary;
+    report.summary = &start_summary(options.summary, options.format);
     return report_option_files(
         options, help_text, columns,
-        {report_log, begin_summary, end_log_summary, end_summary, &report, false, false}, argc,
-        argv, out, err);
+        {report_log, begin_run_summary, end_log_summary, end_run_summary, &report, false, false},
+        argc, argv, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {

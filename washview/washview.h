@@ -38,5 +38,14 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out);
 // Names the columns of machine records.
 void name_seu_columns(record_output& columns);
 
+// The summary of a run (--summary): the run's one summary, ready with its columns; its head, a
+// log's rows once it is read, and the rows of all logs and the picture at the end (status 2
+// when the summary could not hold every row).
+seu_summary& start_summary(summary_mode mode, output_format format);
+void begin_summary(seu_summary& summary, line_writer& out);
+void summarize_log(seu_summary& summary, const log_outcome& outcome, const char* name,
+                   line_writer& out);
+int end_summary(seu_summary& summary, bool overflowed, line_writer& out, std::FILE* err);
+
 // The whole program: command line, head, one line per record; returns the exit status.
 int washview_run(int argc, char** argv, std::FILE* out, std::FILE* err);
