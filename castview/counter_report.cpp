@@ -295,32 +295,29 @@ struct bl_figures {
 };
 
 struct bl_summary {
-    summary_mode mode = summary_mode::none;
-    output_format format = output_format::text;
-    summary_table<bl_figures> log_rows;
-    summary_table<bl_figures> run_rows;
-    summary_bars bars;
-    record_output columns;
-    int logs = 0;
+    summary_run<bl_figures> run;
 };
 
 namespace {
 
-constexpr summary_column bl_figure_columns_before[] = {{"version"}, {"newer_format"}};
-constexpr summary_column bl_figure_columns_after[] = {{"busiest_time"}, {"busiest_bytes_sent"}};
-
-// The summary's columns of the counters, by the names of the body layout.
-struct bl_counter_column_table {
-    summary_column entries[bl_counter_count];
+// The summary's columns of the figures: the version and format, every counter by the name of
+// the body layout, and the busiest interval.
+struct bl_figure_column_table {
+    summary_column entries[2 + bl_counter_count + 2];
 };
-constexpr bl_counter_column_table bl_counter_columns_of_layout() {
-    bl_counter_column_table table{};
+constexpr bl_figure_column_table bl_figure_columns_in_order() {
+    bl_figure_column_table table{};
+    std::size_t at = 0;
+    table.entries[at++] = {"version"};
+    table.entries[at++] = {"newer_format"};
     for (int counter = 0; counter < bl_counter_count; ++counter) {
-        table.entries[counter] = {bl_body_layout[counter].name};
+        table.entries[at++] = {bl_body_layout[counter].name};
     }
+    table.entries[at++] = {"busiest_time"};
+    table.entries[at] = {"busiest_bytes_sent"};
     return table;
 }
-constexpr bl_counter_column_table bl_counter_columns = bl_counter_columns_of_layout();
+constexpr bl_figure_column_table bl_figure_columns = bl_figure_columns_in_order();
 
 void add_record(summary_table<bl_figures>& table, std::int64_t day, const bl_reader& reader,
                 const counter_values& counters, bool& overflowed) {
@@ -345,103 +342,66 @@ void add_record(summary_table<bl_figures>& table, std::int64_t day, const bl_rea
     }
 }
 
-void emit_rows(bl_summary& summary, const summary_table<bl_figures>& table, const char* file,
-               const log_outcome* outcome, line_writer& out) {
-    static const summary_table<bl_figures>::row* order[summary_rows_most];
-    const std::size_t count = table.sorted(order);
-    char busiest[iso_time_length + 1];
-    for (std::size_t i = 0; i < count; ++i) {
-        const summary_head& head = order[i]->head;
-        const bl_figures& figures = order[i]->figures;
-        const auto total = [&](bl_counter counter) {
-            return exported_total(figures.totals, counter, figures.newer_format);
-        };
-        if (summary.format == output_format::text) {
-            print_summary_head(out, head, outcome, summary.mode);
-            if (figures.mixed) {
-                out.blanks(7);
-            } else {
-                out.decimal(figures.version, 7);
-            }
-            out.decimal(total(bytes_requested), 12).decimal(total(bytes_sent), 12);
-            out.decimal(total(dir_bytes_sent), 12).text("  ");
-            iso_time_text(figures.busiest_time, busiest);
-            out.text(busiest, iso_time_length).decimal(figures.busiest_bytes_sent, 10).text("  ");
-            out.text(file != nullptr ? file : "(all)").end_line();
-            continue;
-        }
-        record_output& columns = summary.columns;
-        std::size_t column = summary_head_column_count;
-        columns.begin(out, summary.format);
-        write_summary_head(columns, file, head, outcome);
-        columns.set_number_or_null(column++, !figures.mixed, figures.version);
-        figures.mixed ? columns.set_null(column++)
-                      : columns.set_boolean(column++, figures.newer_format);
-        for (int counter = 0; counter < bl_counter_count; ++counter) {
-            columns.set_number(column++, total(static_cast<bl_counter>(counter)));
-        }
-        columns.set_time(column++, figures.busiest_time);
-        columns.set_number(column++, figures.busiest_bytes_sent);
-        columns.end();
+std::int64_t figure_total(const bl_figures& figures, bl_counter counter) {
+    return exported_total(figures.totals, counter, figures.newer_format);
+}
+
+void print_figures(const void*, const summary_head&, const bl_figures& figures, line_writer& out) {
+    if (figures.mixed) {
+        out.blanks(7);
+    } else {
+        out.decimal(figures.version, 7);
     }
+    out.decimal(figure_total(figures, bytes_requested), 12);
+    out.decimal(figure_total(figures, bytes_sent), 12);
+    out.decimal(figure_total(figures, dir_bytes_sent), 12).text("  ");
+    char busiest[iso_time_length + 1];
+    iso_time_text(figures.busiest_time, busiest);
+    out.text(busiest, iso_time_length).decimal(figures.busiest_bytes_sent, 10);
+}
+
+void write_figures(const void*, const summary_head&, const bl_figures& figures,
+                   record_output& columns) {
+    std::size_t column = summary_head_column_count;
+    columns.set_number_or_null(column++, !figures.mixed, figures.version);
+    figures.mixed ? columns.set_null(column++)
+                  : columns.set_boolean(column++, figures.newer_format);
+    for (int counter = 0; counter < bl_counter_count; ++counter) {
+        columns.set_number(column++, figure_total(figures, static_cast<bl_counter>(counter)));
+    }
+    columns.set_time(column++, figures.busiest_time);
+    columns.set_number(column, figures.busiest_bytes_sent);
 }
 
 }  // namespace
 
 bl_summary& start_summary(summary_mode mode, output_format format) {
     static bl_summary summary;
-    summary.mode = mode;
-    summary.format = format;
-    summary.log_rows.clear();
-    summary.run_rows.clear();
-    summary.bars = summary_bars{};
-    summary.columns = record_output{};
-    summary.columns.name_columns(summary_head_columns);
-    summary.columns.add_columns(bl_figure_columns_before);
-    summary.columns.add_columns(bl_counter_columns.entries);
-    summary.columns.add_columns(bl_figure_columns_after);
-    summary.logs = 0;
+    summary.run.start(
+        mode, format, bl_figure_columns.entries,
+        "version   requested        sent    dir sent  busiest_time            busiest",
+        "bytes sent", print_figures, write_figures, &summary);
     return summary;
 }
 
 [[gnu::noinline]] void add_to_summary(bl_summary& summary, const bl_reader& reader,
                                       const counter_values& counters, bool& overflowed) {
     const std::int64_t day =
-        summary.mode == summary_mode::day ? reader.kept_log_time / 86400 : every_day;
-    add_record(summary.log_rows, day, reader, counters, overflowed);
-    add_record(summary.run_rows, day, reader, counters, overflowed);
-    summary.bars.add(reader.kept_log_time, counters[bytes_sent]);
+        summary.run.mode == summary_mode::day ? reader.kept_log_time / 86400 : every_day;
+    add_record(summary.run.log_rows, day, reader, counters, overflowed);
+    add_record(summary.run.run_rows, day, reader, counters, overflowed);
+    summary.run.bars.add(reader.kept_log_time, counters[bytes_sent]);
 }
 
 void begin_summary(bl_summary& summary, line_writer& out) {
-    if (summary.format == output_format::csv) {
-        summary.columns.write_csv_head(out);
-    } else if (summary.format == output_format::text) {
-        print_summary_title(out, summary.mode);
-        out.text(
-            "version   requested        sent    dir sent  busiest_time            busiest  file");
-        out.end_line();
-    }
+    summary.run.begin(out);
 }
 
 void summarize_log(bl_summary& summary, const log_outcome& outcome, const char* name,
                    line_writer& out) {
-    emit_rows(summary, summary.log_rows, name, &outcome, out);
-    summary.log_rows.clear();
-    ++summary.logs;
+    summary.run.end_log(outcome, name, out);
 }
 
 int end_summary(bl_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
-    if (summary.logs > 1) {
-        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
-    }
-    if (summary.format == output_format::text) {
-        summary.bars.print(out, "bytes sent");
-    }
-    if (overflowed) {
-        diagnose(out, err, "%s: the summary holds at most %zu rows: some records are left out\n",
-                 program_name(), summary_rows_most);
-        return 2;
-    }
-    return 0;
+    return summary.run.end(overflowed, "4096 rows", out, err);
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "diagnostics.h"
+
 bool summary_mode_of(const char* value, summary_mode& mode) {
     if (value == nullptr) {
         mode = summary_mode::whole;
@@ -201,4 +203,9 @@ void print_summary_head(line_writer& out, const summary_head& head, const log_ou
     print_time(out, head, head.last_time);
     out.text("  ");
     out.left(outcome != nullptr ? end_name(outcome->end) : "", 10).text(" ");
+}
+
+void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits) {
+    diagnose(out, err, "%s: the summary holds at most %s: some records are left out\n",
+             program_name(), limits);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "line_writer.h"
@@ -143,7 +144,7 @@ class distinct_keys {
     bool overflowed() const { return overflowed_; }
 
   private:
-    static constexpr std::size_t slot_count = 1 << 14;
+    static constexpr std::size_t slot_count = 1 << 13;
     std::uint64_t keys_[slot_count] = {};          // a key + 1, or 0 for an empty slot
     std::uint16_t used_[slot_count * 3 / 4] = {};  // the slots in use, to clear them
     std::size_t count_ = 0;
@@ -199,3 +200,108 @@ void write_summary_head(record_output& columns, const char* file, const summary_
 void print_summary_head(line_writer& out, const summary_head& head, const log_outcome* outcome,
                         summary_mode mode);
 void print_summary_title(line_writer& out, summary_mode mode);
+
+// "PROGRAM: the summary holds at most LIMITS: some records are left out" on err.
+void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits);
+
+// The summary of a run for a program's figures: the rows of the log being read and of all logs,
+// the picture and the columns of machine rows, with the program's part given by start(): the
+// title of its figures in the text table, the figure of the picture, and a row's figures as text
+// and for machines. Its members start as zeros, so that a summary in static storage takes no
+// room until it is used.
+template <class Figures>
+class summary_run {
+  public:
+    using figures_printer = void (*)(const void* owner, const summary_head& head,
+                                     const Figures& figures, line_writer& out);
+    using figures_writer = void (*)(const void* owner, const summary_head& head,
+                                    const Figures& figures, record_output& columns);
+
+    summary_table<Figures> log_rows;
+    summary_table<Figures> run_rows;
+    summary_bars bars;
+    summary_mode mode = summary_mode::none;
+
+    // Ready for a run, its columns named: the head's, then the figures'.
+    template <class Column, std::size_t count>
+    void start(summary_mode run_mode, output_format run_format,
+               const Column (&figure_columns)[count], const char* title, const char* figure,
+               figures_printer printer, figures_writer writer, const void* program) {
+        mode = run_mode;
+        format_ = run_format;
+        log_rows.clear();
+        run_rows.clear();
+        bars = summary_bars{};
+        columns_ = record_output{};
+        columns_.name_columns(summary_head_columns);
+        columns_.add_columns(figure_columns);
+        title_ = title;
+        figure_name_ = figure;
+        print_ = printer;
+        write_ = writer;
+        owner_ = program;
+        logs_ = 0;
+    }
+
+    // Before the first log: the CSV head line, or the title line of the text table.
+    void begin(line_writer& out) {
+        if (format_ == output_format::csv) {
+            columns_.write_csv_head(out);
+        } else if (format_ == output_format::text) {
+            print_summary_title(out, mode);
+            out.text(title_).text("  file").end_line();
+        }
+    }
+
+    // Once a log is read: its rows, with its name and how it ended.
+    void end_log(const log_outcome& outcome, const char* name, line_writer& out) {
+        emit(log_rows, name, &outcome, out);
+        log_rows.clear();
+        ++logs_;
+    }
+
+    // After the last log: the rows of all logs (after several), the picture under a text
+    // summary; status 2 after a message when the summary could not hold all it was given.
+    int end(bool overflowed, const char* limits, line_writer& out, std::FILE* err) {
+        if (logs_ > 1) {
+            emit(run_rows, nullptr, nullptr, out);
+        }
+        if (format_ == output_format::text) {
+            bars.print(out, figure_name_);
+        }
+        if (overflowed) {
+            write_summary_overflow(out, err, limits);
+            return 2;
+        }
+        return 0;
+    }
+
+  private:
+    void emit(const summary_table<Figures>& table, const char* file, const log_outcome* outcome,
+              line_writer& out) {
+        static const typename summary_table<Figures>::row* order[summary_rows_most];
+        const std::size_t count = table.sorted(order);
+        for (std::size_t i = 0; i < count; ++i) {
+            const summary_head& head = order[i]->head;
+            if (format_ == output_format::text) {
+                print_summary_head(out, head, outcome, mode);
+                print_(owner_, head, order[i]->figures, out);
+                out.text("  ").text(file != nullptr ? file : "(all)").end_line();
+                continue;
+            }
+            columns_.begin(out, format_);
+            write_summary_head(columns_, file, head, outcome);
+            write_(owner_, head, order[i]->figures, columns_);
+            columns_.end();
+        }
+    }
+
+    output_format format_ = output_format::text;
+    record_output columns_;
+    const char* title_ = nullptr;
+    const char* figure_name_ = nullptr;
+    figures_printer print_ = nullptr;
+    figures_writer write_ = nullptr;
+    const void* owner_ = nullptr;
+    int logs_ = 0;
+};

@@ -1114,18 +1114,12 @@ constexpr summary_column activity_figure_columns[] = {
 }  // namespace
 
 struct activity_summary {
-    summary_mode mode = summary_mode::none;
-    output_format format = output_format::text;
-    summary_table<activity_figures> log_rows;
-    summary_table<activity_figures> run_rows;
+    summary_run<activity_figures> run;
     // The stations by the callsigns of their events, in the order they came; the server's own
     // events have none.
     unsigned char callsigns[most_stations][callsign_size] = {};
     std::size_t station_count = 0;
     std::int16_t slots[2 * most_stations] = {};  // a station's number by its callsign, or -1
-    summary_bars bars;
-    record_output columns;
-    int logs = 0;
 };
 
 namespace {
@@ -1235,8 +1229,9 @@ void add_event(activity_figures& figures, const event_type& event, const unsigne
         overflowed = true;
         return;
     }
-    const std::int64_t day = summary.mode == summary_mode::day ? time / 86400 : every_day;
-    summary_table<activity_figures>* const tables[] = {&summary.log_rows, &summary.run_rows};
+    const std::int64_t day = summary.run.mode == summary_mode::day ? time / 86400 : every_day;
+    summary_table<activity_figures>* const tables[] = {&summary.run.log_rows,
+                                                       &summary.run.run_rows};
     for (summary_table<activity_figures>* table : tables) {
         summary_table<activity_figures>::row* row = table->take(day, station, time);
         if (row == nullptr) {
@@ -1245,59 +1240,53 @@ void add_event(activity_figures& figures, const event_type& event, const unsigne
         }
         add_event(row->figures, event, record);
     }
-    summary.bars.add(time, 1);
+    summary.run.bars.add(time, 1);
 }
 
-void emit_rows(activity_summary& summary, const summary_table<activity_figures>& table,
-               const char* file, const log_outcome* outcome, line_writer& out) {
-    static const summary_table<activity_figures>::row* order[summary_rows_most];
-    const std::size_t count = table.sorted(order);
-    for (std::size_t i = 0; i < count; ++i) {
-        const summary_head& head = order[i]->head;
-        const activity_figures& figures = order[i]->figures;
-        const unsigned char* station =
-            head.station == no_station ? nullptr : summary.callsigns[head.station];
-        const bool server = station == nullptr;
-        if (summary.format == output_format::text) {
-            print_summary_head(out, head, outcome, summary.mode);
-            if (server) {
-                out.left("(server)", 8);
-            } else {
-                out.left(reinterpret_cast<const char*>(station), callsign_length(station), 8);
-            }
-            out.decimal(figures.logins, 7).decimal(figures.downloads_started, 6);
-            out.decimal(figures.downloads_done, 6).decimal(figures.uploads_started, 6);
-            out.decimal(figures.uploads_done, 6).decimal(figures.bytes_downloaded, 12);
-            out.decimal(figures.bytes_uploaded, 12).decimal(figures.ftl0_errors, 7).text("  ");
-            out.text(file != nullptr ? file : "(all)").end_line();
-            continue;
-        }
-        record_output& columns = summary.columns;
-        std::size_t column = summary_head_column_count;
-        columns.begin(out, summary.format);
-        write_summary_head(columns, file, head, outcome);
-        if (server) {
-            columns.set_null(column++);
-        } else {
-            columns.set_text(column++, reinterpret_cast<const char*>(station),
-                             callsign_length(station));
-        }
-        const long counts[] = {figures.logins,         figures.logouts,
-                               figures.blowoffs,       figures.downloads_started,
-                               figures.downloads_done, figures.uploads_started,
-                               figures.uploads_done};
-        for (long figure : counts) {
-            columns.set_number(column++, figure);
-        }
-        columns.set_number(column++, figures.bytes_downloaded);
-        columns.set_number(column++, figures.bytes_uploaded);
-        columns.set_number(column++, figures.ftl0_errors);
-        columns.set_number_or_null(column++, server, figures.startups);
-        columns.set_number_or_null(column++, server, figures.shutdowns);
-        columns.set_number_or_null(column++, server && figures.free_disk_known,
-                                   figures.free_disk_bytes);
-        columns.end();
+// The station of a row: its callsign, or nullptr for the server's own row.
+const unsigned char* row_station(const void* owner, const summary_head& head) {
+    const auto& summary = *static_cast<const activity_summary*>(owner);
+    return head.station == no_station ? nullptr : summary.callsigns[head.station];
+}
+
+void print_figures(const void* owner, const summary_head& head, const activity_figures& figures,
+                   line_writer& out) {
+    const unsigned char* station = row_station(owner, head);
+    if (station == nullptr) {
+        out.left("(server)", 8);
+    } else {
+        out.left(reinterpret_cast<const char*>(station), callsign_length(station), 8);
     }
+    out.decimal(figures.logins, 7).decimal(figures.downloads_started, 6);
+    out.decimal(figures.downloads_done, 6).decimal(figures.uploads_started, 6);
+    out.decimal(figures.uploads_done, 6).decimal(figures.bytes_downloaded, 12);
+    out.decimal(figures.bytes_uploaded, 12).decimal(figures.ftl0_errors, 7);
+}
+
+void write_figures(const void* owner, const summary_head& head, const activity_figures& figures,
+                   record_output& columns) {
+    const unsigned char* station = row_station(owner, head);
+    const bool server = station == nullptr;
+    std::size_t column = summary_head_column_count;
+    if (server) {
+        columns.set_null(column++);
+    } else {
+        columns.set_text(column++, reinterpret_cast<const char*>(station),
+                         callsign_length(station));
+    }
+    const long counts[] = {figures.logins,         figures.logouts,
+                           figures.blowoffs,       figures.downloads_started,
+                           figures.downloads_done, figures.uploads_started,
+                           figures.uploads_done};
+    for (long figure : counts) {
+        columns.set_number(column++, figure);
+    }
+    columns.set_number(column++, figures.bytes_downloaded);
+    columns.set_number(column++, figures.bytes_uploaded);
+    columns.set_number(column++, figures.ftl0_errors);
+    columns.set_number_or_null(column++, server, figures.startups);
+    columns.set_number_or_null(column++, server, figures.shutdowns);
+    columns.set_number_or_null(column, server && figures.free_disk_known, figures.free_disk_bytes);
 }
 
 }  // namespace
@@ -1390,51 +1379,24 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
 
 activity_summary& start_summary(summary_mode mode, output_format format) {
     static activity_summary summary;
-    summary.mode = mode;
-    summary.format = format;
-    summary.log_rows.clear();
-    summary.run_rows.clear();
+    summary.run.start(
+        mode, format, activity_figure_columns,
+        "station  logins  dl_go dl_ok  ul_go ul_ok    bytes_down      bytes_up errors", "events",
+        print_figures, write_figures, &summary);
     summary.station_count = 0;
     std::fill(std::begin(summary.slots), std::end(summary.slots), std::int16_t{-1});
-    summary.bars = summary_bars{};
-    summary.columns = record_output{};
-    summary.columns.name_columns(summary_head_columns);
-    summary.columns.add_columns(activity_figure_columns);
-    summary.logs = 0;
     return summary;
 }
 
 void begin_summary(activity_summary& summary, line_writer& out) {
-    if (summary.format == output_format::csv) {
-        summary.columns.write_csv_head(out);
-    } else if (summary.format == output_format::text) {
-        print_summary_title(out, summary.mode);
-        out.text(
-            "station  logins  dl_go dl_ok  ul_go ul_ok    bytes_down      bytes_up errors  file");
-        out.end_line();
-    }
+    summary.run.begin(out);
 }
 
 void summarize_log(activity_summary& summary, const log_outcome& outcome, const char* name,
                    line_writer& out) {
-    emit_rows(summary, summary.log_rows, name, &outcome, out);
-    summary.log_rows.clear();
-    ++summary.logs;
+    summary.run.end_log(outcome, name, out);
 }
 
 int end_summary(activity_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
-    if (summary.logs > 1) {
-        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
-    }
-    if (summary.format == output_format::text) {
-        summary.bars.print(out, "events");
-    }
-    if (overflowed) {
-        diagnose(out, err,
-                 "%s: the summary holds at most %zu rows and %zu stations: some events "
-                 "are left out\n",
-                 program_name(), summary_rows_most, most_stations);
-        return 2;
-    }
-    return 0;
+    return summary.run.end(overflowed, "4096 rows and 2048 stations", out, err);
 }

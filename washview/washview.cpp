@@ -269,32 +269,11 @@ constexpr summary_column seu_figure_columns[] = {
     {"directory_upsets"}, {"file_upsets"},       {"files_hit"},
 };
 
-// The summary of a run: the rows of the log being read and of all its logs, and the picture.
+// The summary of a run, and the files hit in each row of the log being read and of all logs.
 struct seu_summary {
-    summary_mode mode = summary_mode::none;
-    output_format format = output_format::text;
-    summary_table<seu_figures> log_rows;
-    summary_table<seu_figures> run_rows;
+    summary_run<seu_figures> run;
     distinct_keys log_files;
     distinct_keys run_files;
-    summary_bars bars;
-    record_output columns;
-    int logs = 0;  // read so far
-
-    // Ready for a run, its columns named.
-    void start(summary_mode run_mode, output_format run_format) {
-        mode = run_mode;
-        format = run_format;
-        log_rows.clear();
-        run_rows.clear();
-        log_files.clear();
-        run_files.clear();
-        bars = summary_bars{};
-        columns = record_output{};
-        columns.name_columns(summary_head_columns);
-        columns.add_columns(seu_figure_columns);
-        logs = 0;
-    }
 };
 
 namespace {
@@ -327,20 +306,21 @@ void add_upset(summary_table<seu_figures>& table, distinct_keys& files, std::int
 [[gnu::noinline]] void add_to_summary(seu_summary& summary, const unsigned char* record,
                                       bool& overflowed) {
     const log_time time = seu(record, log_time_field);
-    const std::int64_t day = summary.mode == summary_mode::day ? time / 86400 : every_day;
-    add_upset(summary.log_rows, summary.log_files, day, record, overflowed);
-    add_upset(summary.run_rows, summary.run_files, day, record, overflowed);
-    summary.bars.add(time, 1);
+    const std::int64_t day = summary.run.mode == summary_mode::day ? time / 86400 : every_day;
+    add_upset(summary.run.log_rows, summary.log_files, day, record, overflowed);
+    add_upset(summary.run.run_rows, summary.run_files, day, record, overflowed);
+    summary.run.bars.add(time, 1);
 }
 
-void print_summary_row(const seu_figures& figures, line_writer& out) {
+void print_figures(const void*, const summary_head&, const seu_figures& figures, line_writer& out) {
     out.decimal(figures.fixed, 6).decimal(figures.severe, 7).decimal(figures.other_type, 6);
     out.decimal(figures.wash, 6).decimal(figures.read, 6).decimal(figures.other_function, 6);
     out.decimal(figures.directory_upsets, 6).decimal(figures.file_upsets, 6);
-    out.decimal(figures.files_hit, 6).text("  ");
+    out.decimal(figures.files_hit, 6);
 }
 
-void write_summary_row(record_output& columns, const seu_figures& figures) {
+void write_figures(const void*, const summary_head&, const seu_figures& figures,
+                   record_output& columns) {
     const long values[] = {
         figures.fixed,    figures.severe,         figures.other_type,       figures.wash,
         figures.read,     figures.other_function, figures.directory_upsets, figures.file_upsets,
@@ -348,26 +328,6 @@ void write_summary_row(record_output& columns, const seu_figures& figures) {
     static_assert(std::size(values) == std::size(seu_figure_columns), "a value for each column");
     for (std::size_t i = 0; i < std::size(values); ++i) {
         columns.set_number(summary_head_column_count + i, values[i]);
-    }
-}
-
-// The rows of a table, in the order of their days: a log's (with its name and end) or the run's.
-void emit_rows(seu_summary& summary, const summary_table<seu_figures>& table, const char* file,
-               const log_outcome* outcome, line_writer& out) {
-    static const summary_table<seu_figures>::row* order[summary_rows_most];
-    const std::size_t count = table.sorted(order);
-    for (std::size_t i = 0; i < count; ++i) {
-        const summary_head& head = order[i]->head;
-        if (summary.format == output_format::text) {
-            print_summary_head(out, head, outcome, summary.mode);
-            print_summary_row(order[i]->figures, out);
-            out.text(file != nullptr ? file : "(all)").end_line();
-            continue;
-        }
-        summary.columns.begin(out, summary.format);
-        write_summary_head(summary.columns, file, head, outcome);
-        write_summary_row(summary.columns, order[i]->figures);
-        summary.columns.end();
     }
 }
 
@@ -379,40 +339,26 @@ void name_seu_columns(record_output& columns) {
 
 seu_summary& start_summary(summary_mode mode, output_format format) {
     static seu_summary summary;
-    summary.start(mode, format);
+    summary.run.start(mode, format, seu_figure_columns,
+                      " fixed severe other  wash  read other   dir  file   hit", "upsets",
+                      print_figures, write_figures, &summary);
+    summary.log_files.clear();
+    summary.run_files.clear();
     return summary;
 }
 
 void begin_summary(seu_summary& summary, line_writer& out) {
-    if (summary.format == output_format::csv) {
-        summary.columns.write_csv_head(out);
-    } else if (summary.format == output_format::text) {
-        print_summary_title(out, summary.mode);
-        out.text(" fixed severe other  wash  read other   dir  file  hit  file").end_line();
-    }
+    summary.run.begin(out);
 }
 
 void summarize_log(seu_summary& summary, const log_outcome& outcome, const char* name,
                    line_writer& out) {
-    emit_rows(summary, summary.log_rows, name, &outcome, out);
-    summary.log_rows.clear();
+    summary.run.end_log(outcome, name, out);
     summary.log_files.clear();
-    ++summary.logs;
 }
 
 int end_summary(seu_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
-    if (summary.logs > 1) {
-        emit_rows(summary, summary.run_rows, nullptr, nullptr, out);
-    }
-    if (summary.format == output_format::text) {
-        summary.bars.print(out, "upsets");
-    }
-    if (overflowed) {
-        diagnose(out, err, "%s: the summary holds at most %zu rows: some records are left out\n",
-                 program_name(), summary_rows_most);
-        return 2;
-    }
-    return 0;
+    return summary.run.end(overflowed, "4096 rows and 6144 files hit", out, err);
 }
 
 log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
