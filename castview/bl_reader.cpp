@@ -2,7 +2,6 @@
 // The broadcast log reader and its record loop: the version header, then one BL counter record
 // at a time.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "bl_layout.h"
@@ -129,13 +128,6 @@ bool take_in_range(const bl_reader& reader, bl_report& report) {
     return true;
 }
 
-log_outcome read_error() {
-    log_outcome outcome;
-    outcome.end = log_end::read_error;
-    outcome.error = errno;
-    return outcome;
-}
-
 // The record loop, up to where the log ended.
 log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, line_writer& out) {
     // A body shorter than the buffer leaves the bytes of the record before it behind.
@@ -144,7 +136,7 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
     reader.log_version = read_log_version(reader, log);
     if (reader.log_version <= 0) {
         if (std::ferror(log) != 0) {
-            return read_error();
+            return outcome_of(piece::fault, reader.record_offset);
         }
         log_outcome outcome;
         outcome.end = log_end::damaged;
@@ -158,7 +150,6 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
         }
         switch (read_bl_record(reader, log, body, counters)) {
             case record_result::delivered:
-                ++reader.records_read;
                 if (!take_in_range(reader, report)) {
                     break;
                 }
@@ -175,14 +166,14 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
                 add_to_totals(reader, counters, report);
                 break;
             case record_result::empty_body:
-                ++reader.records_read;
                 take_in_range(reader, report);
                 break;
             case record_result::end_of_log:
-                return std::ferror(log) != 0 ? read_error() : log_outcome{};
+                return std::ferror(log) != 0 ? outcome_of(piece::fault, reader.record_offset)
+                                             : log_outcome{};
             case record_result::cut_short:
                 return std::ferror(log) != 0
-                           ? read_error()
+                           ? outcome_of(piece::fault, reader.record_offset)
                            : log_outcome{log_end::cut_short, reader.record_offset, 0, 0, nullptr};
             case record_result::damaged:
                 return {log_end::damaged, reader.record_offset, reader.length_word, 0, nullptr};

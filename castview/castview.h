@@ -71,7 +71,6 @@ struct bl_reader {
     std::uint16_t length_word = 0;   // of the record last read
     std::size_t body_length = 0;     // bytes of its body, as its length word gives them
     log_time kept_log_time = 0;      // of the record last read in full to its log time
-    long records_read = 0;           // whole, with a body or without
     bool first_record_read = false;  // newer_format is decided by the first record
     bool newer_format = true;
     std::uint64_t log_offset = 0;     // bytes read from the log so far

@@ -66,14 +66,7 @@ int main(int argc, char** argv) {
                login + std::string(activity_record(act_logout, day).length(2)) +
                    std::string(activity_record(act_dir, day).length(41)));
 
-    const std::string washed = seu_record(day)
-                                   .field("cluster", 0x12)
-                                   .field("sector", 3)
-                                   .field("byte_offset", 0xa5)
-                                   .field("pattern", 4)
-                                   .field("upset_type", 1)
-                                   .field("file_number", 0x123)
-                                   .field("function", 1);
+    const std::string washed = washed_upset(day);
     const std::string severe = seu_record(day)
                                    .field("cluster", 1)
                                    .field("sector", 2)
@@ -87,14 +80,7 @@ int main(int argc, char** argv) {
                                     .field("file_number", 0xFFFFFFFE)
                                     .field("function", 5);
     write_seed(directory + "/washview/upsets", washed + severe + unknown);
-    const std::string in_fat = seu_record(day)
-                                   .field("cluster", 0x12)
-                                   .field("sector", 3)
-                                   .field("byte_offset", 0xa5)
-                                   .field("pattern", 4)
-                                   .field("upset_type", 1)
-                                   .field("file_number", 0xFFFFFFFF)
-                                   .field("function", 1);
+    const std::string in_fat = washed_upset(day).field("file_number", 0xFFFFFFFF);
     write_seed(directory + "/washview/cut", in_fat + "\x01\x02");
     return 0;
 }

@@ -163,6 +163,17 @@ seu_record& seu_record::field(const char* name, std::uint32_t value) {
     std::abort();
 }
 
+seu_record washed_upset(std::uint32_t time) {
+    return seu_record(time)
+        .field("cluster", 0x12)
+        .field("sector", 3)
+        .field("byte_offset", 0xa5)
+        .field("pattern", 4)
+        .field("upset_type", 1)
+        .field("file_number", 0x123)
+        .field("function", 1);
+}
+
 std::string bl_header(std::uint16_t version) {
     std::string bytes;
     put_u16(bytes, 2);

@@ -42,6 +42,10 @@ class seu_record {
     std::string bytes_;
 };
 
+// A fixed upset in file 0x123, found by the wash (cluster 0x12, sector 3, byte 0xa5, pattern 4):
+// the record that tests and seeds change by name for what they need.
+seu_record washed_upset(std::uint32_t time);
+
 // The version header of a broadcast log: the marker 2 and the version word.
 std::string bl_header(std::uint16_t version);
 

@@ -23,16 +23,8 @@ const std::string usage =
 // 1992-03-07 20:26:40 UTC, a Saturday.
 constexpr std::uint32_t saturday = 700000000;
 
-// A fixed upset in file 0x123, found by the wash: the record each case changes what it tests in.
 seu_record washed(std::uint32_t time = saturday) {
-    return seu_record(time)
-        .field("cluster", 0x12)
-        .field("sector", 3)
-        .field("byte_offset", 0xa5)
-        .field("pattern", 4)
-        .field("upset_type", 1)
-        .field("file_number", 0x123)
-        .field("function", 1);
+    return washed_upset(time);
 }
 
 run_result washview(const std::vector<std::string>& args) {
