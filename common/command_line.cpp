@@ -50,9 +50,8 @@ bool take_time_bound(const char* option_name, std::int64_t& bound, line_writer& 
                      std::FILE* err) {
     std::int64_t seconds = 0;
     if (!parse_iso_time(optarg, seconds)) {
-        diagnose(out, err, "%s: invalid time '%s' for %s: give YYYY-MM-DD[THH[:MM[:SS]]][Z]\n",
-                 program_name(), optarg, option_name);
-        diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
+        usage_error(out, err, "invalid time '%s' for %s: give YYYY-MM-DD[THH[:MM[:SS]]][Z]", optarg,
+                    option_name);
         return false;
     }
     bound = std::min<std::int64_t>(std::max<std::int64_t>(seconds, 0), std::int64_t{1} << 32);
@@ -136,10 +135,8 @@ int option_error(line_writer& out, std::FILE* err, int result, int argc, char** 
     const char* word = argv[optind - 1];
     if (char possibilities[256]; ambiguous(word, long_options, possibilities)) {
         const std::size_t name_length = std::strcspn(word, "=");
-        diagnose(out, err, "%s: option '%.*s' is ambiguous; possibilities: %s\n", program_name(),
-                 static_cast<int>(name_length), word, possibilities);
-        diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
-        return status_failure;
+        return usage_error(out, err, "option '%.*s' is ambiguous; possibilities: %s",
+                           static_cast<int>(name_length), word, possibilities);
     }
     return usage_error(out, err, "unrecognized option '%s'", word);
 }
@@ -163,10 +160,7 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
                 (first == nullptr ? first : second) = format_options[i].name;
             }
         }
-        diagnose(out, err, "%s: %s and %s can't be given together\n", program_name(), first,
-                 second);
-        diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
-        status = status_failure;
+        status = usage_error(out, err, "%s and %s can't be given together", first, second);
         return true;
     }
     if (options.help) {

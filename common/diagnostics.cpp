@@ -88,10 +88,13 @@ void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::u
     std::fprintf(err, "record cut short at byte %llu\n", static_cast<unsigned long long>(offset));
 }
 
-int usage_error(line_writer& out, std::FILE* err, const char* problem, const char* word) {
+int usage_error(line_writer& out, std::FILE* err, const char* format, ...) {
     diagnose(out, err, "%s: ", current_program);
-    diagnose(out, err, problem, word);
-    diagnose(out, err, "\nTry '%s --help' for more information.\n", current_program);
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(err, format, arguments);
+    va_end(arguments);
+    std::fprintf(err, "\nTry '%s --help' for more information.\n", current_program);
     return 2;
 }
 

@@ -32,9 +32,10 @@ void damaged_record(line_writer& out, std::FILE* err, const char* file, std::uin
 // "PROGRAM: FILE: record cut short at byte N".
 void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset);
 
-// A usage error of the option command line: "PROGRAM: " and the problem, formatted with one
-// word, then "Try 'PROGRAM --help' for more information."; gives status 2.
-int usage_error(line_writer& out, std::FILE* err, const char* problem, const char* word);
+// A usage error of the option command line: "PROGRAM: " and the problem, formatted as printf
+// formats it, then "Try 'PROGRAM --help' for more information."; gives status 2.
+int usage_error(line_writer& out, std::FILE* err, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // The exit status of a run that ends with status: the report is flushed and its stream closed
 // (flushed, checked with ferror, fclose), as a careful program ends its standard output. When

@@ -90,10 +90,10 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                 return status_failure;
             }
             if (report.callsign_count != 0 && (id == option_server || server_only)) {
-                return usage_error(out, err, "%s can't be given together", "--server and --call");
+                return usage_error(out, err, "--server and --call can't be given together");
             }
             if (report.callsign_count == most_callsigns) {
-                return usage_error(out, err, "more than %s callsigns", "32");
+                return usage_error(out, err, "more than %zu callsigns", most_callsigns);
             }
             server_only = server_only || id == option_server;
             report.callsigns[report.callsign_count++] = id == option_call ? optarg : "ADMIN";
@@ -106,16 +106,12 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                 types_given = true;
             }
             if (!event_types_of(optarg, report.types)) {
-                diagnose(out, err, "%s: unknown event type in '%s'; the types are:\n",
-                         program_name(), optarg);
                 char names[512];
-                line_writer list(err, names, sizeof names);
-                list.text("  ");
+                line_writer list(nullptr, names, sizeof names - 1);
                 write_type_names(list);
-                list.text("\n");
-                list.flush();
-                diagnose(out, err, "Try '%s --help' for more information.\n", program_name());
-                return status_failure;
+                names[list.size()] = '\0';
+                return usage_error(out, err, "unknown event type in '%s'; the types are:\n  %s",
+                                   optarg, names);
             }
         } else if (!take_common_option(id, options, out, err)) {
             return option_error(out, err, id, argc, argv, long_options);
