@@ -161,8 +161,8 @@ void write_summary_head(record_output& columns, const char* file, const summary_
         columns.set_text(1, text, day.size());
     }
     columns.set_number(2, head.records);
-    head.records > 0 ? columns.set_time(3, head.first_time) : columns.set_null(3);
-    head.records > 0 ? columns.set_time(4, head.last_time) : columns.set_null(4);
+    head.dated_records > 0 ? columns.set_time(3, head.first_time) : columns.set_null(3);
+    head.dated_records > 0 ? columns.set_time(4, head.last_time) : columns.set_null(4);
     outcome != nullptr ? columns.set_text(5, end_name(outcome->end)) : columns.set_null(5);
     columns.set_number_or_null(
         6, outcome != nullptr && outcome->end != log_end::read_error,
@@ -176,9 +176,9 @@ void print_summary_title(line_writer& out, summary_mode mode) {
     out.text(" records  first_time            last_time             end        ");
 }
 
-// "YYYY-MM-DDThh:mm:ssZ", or blanks for a row without a record.
+// "YYYY-MM-DDThh:mm:ssZ", or blanks for a row without a record that has a time.
 static void print_time(line_writer& out, const summary_head& head, log_time time) {
-    if (head.records == 0) {
+    if (head.dated_records == 0) {
         out.blanks(iso_time_length);
         return;
     }

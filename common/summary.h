@@ -34,6 +34,7 @@ struct summary_head {
     std::int64_t day = 0;  // days since 1970-01-01, or every_day
     int station = 0;       // the program's number of the station, or no_station
     long records = 0;
+    long dated_records = 0;  // those with a time: first_time and last_time are theirs
     log_time first_time = 0;
     log_time last_time = 0;
 };
@@ -61,19 +62,21 @@ class summary_table {
         last_ = nullptr;
     }
 
-    // The row of a record of this time and station, counted in its head; nullptr when full.
-    row* take(std::int64_t day, int station, log_time time) {
+    // The row of a record of this time (none unless dated) and station, counted in its head;
+    // nullptr when full.
+    row* take(std::int64_t day, int station, log_time time, bool dated = true) {
         row* found = find(day, station);
         if (found == nullptr) {
             return nullptr;
         }
         summary_head& head = found->head;
-        if (head.records == 0 || time < head.first_time) {
+        if (dated && (head.dated_records == 0 || time < head.first_time)) {
             head.first_time = time;
         }
-        if (head.records == 0 || time > head.last_time) {
+        if (dated && (head.dated_records == 0 || time > head.last_time)) {
             head.last_time = time;
         }
+        head.dated_records += dated ? 1 : 0;
         ++head.records;
         return found;
     }

@@ -700,12 +700,28 @@ const session_slot* session_of(const activity_reader& reader, const unsigned cha
     return find_slot(reader, static_cast<std::uint16_t>(bits_of(record, session_no)));
 }
 
+// Whether the record's own bytes hold its callsign: the whole field, or its text up to a NUL.
+bool callsign_within(const unsigned char* record, std::size_t length) {
+    if (field_within(callsign, length)) {
+        return true;
+    }
+    for (std::size_t at = callsign.offset; at < length; ++at) {
+        if (record[at] == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A reported LOGIN takes the next slot in turn, whatever the slot held.
 void enter_login(activity_reader& reader, const unsigned char* record) {
     session_slot& slot = reader.sessions[reader.next_slot];
+    const std::size_t length = bits_of(record, length_field);
     std::memcpy(slot.callsign, record + callsign.offset, callsign_size);
     slot.ssid = static_cast<std::uint8_t>(bits_of(record, ssid));
     slot.session_no = static_cast<std::uint16_t>(bits_of(record, session_no));
+    slot.callsign_known = callsign_within(record, length);
+    slot.ssid_known = field_within(ssid, length);
     reader.next_slot = static_cast<std::uint16_t>((reader.next_slot + 1) % session_slots);
 }
 
@@ -759,26 +775,39 @@ void print_head(const unsigned char* record, line_writer& out) {
     out.text("Time      Activity   Call      Rx Session\n");
 }
 
-// The station of an event, when it has one: from the record, or through its session's slot.
-bool event_station(const activity_reader& reader, const unsigned char* record,
-                   const unsigned char*& station_callsign, unsigned& station_ssid) {
+// The station of an event, as the report shows it: from the record, or through its session's
+// slot; and whether the bytes of the record (or of its session's LOGIN) name it.
+struct event_station_of {
+    const unsigned char* callsign = nullptr;  // nullptr: the event names no station
+    unsigned ssid = 0;
+    bool callsign_known = false;
+    bool ssid_known = false;
+};
+
+event_station_of event_station(const activity_reader& reader, const unsigned char* record) {
+    event_station_of station;
+    const std::size_t length = bits_of(record, length_field);
     switch (type_of_record(record).prefix) {
         case prefix_kind::login:
         case prefix_kind::station:
-            station_callsign = record + callsign.offset;
-            station_ssid = bits_of(record, ssid);
-            return true;
+            station.callsign = record + callsign.offset;
+            station.ssid = bits_of(record, ssid);
+            station.callsign_known = callsign_within(record, length);
+            station.ssid_known = field_within(ssid, length);
+            break;
         case prefix_kind::session:
             if (const session_slot* slot = session_of(reader, record)) {
-                station_callsign = slot->callsign;
-                station_ssid = slot->ssid;
-                return true;
+                const bool session_known = field_within(session_no, length);
+                station.callsign = slot->callsign;
+                station.ssid = slot->ssid;
+                station.callsign_known = session_known && slot->callsign_known;
+                station.ssid_known = session_known && slot->ssid_known;
             }
-            return false;
+            break;
         case prefix_kind::plain:
             break;
     }
-    return false;
+    return station;
 }
 
 // The detail as the report prints it, without the blanks that only align it: the LOGOUT
@@ -857,13 +886,12 @@ void write_event_record(const activity_reader& reader, const activity_report& re
     // record left there.
     const std::size_t length = bits_of(record, length_field);
     const bool has_session = in_session && field_within(session_no, length);
-    const unsigned char* station_callsign = nullptr;
-    unsigned station_ssid = 0;
-    const bool has_station = (!in_session || has_session) &&
-                             event_station(reader, record, station_callsign, station_ssid);
-    const bool has_callsign = has_station && (!own_station || field_within(callsign, length)) &&
-                              callsign_length(station_callsign) != 0;
-    const bool has_ssid = has_station && (!own_station || field_within(ssid, length));
+    const bool has_time = field_within(event_time, length);
+    const event_station_of station = event_station(reader, record);
+    const unsigned char* station_callsign = station.callsign;
+    const unsigned station_ssid = station.ssid;
+    const bool has_callsign = station.callsign_known && callsign_length(station_callsign) != 0;
+    const bool has_ssid = station.ssid_known;
     columns.begin(out, report.format);
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.
 #pragma GCC unroll 64
@@ -879,10 +907,10 @@ void write_event_record(const activity_reader& reader, const activity_report& re
                 columns.set_number(i, static_cast<std::int64_t>(reader.record_offset));
                 break;
             case event_source::log_time:
-                columns.set_number(i, bits_of(record, event_time));
+                columns.set_number_or_null(i, has_time, bits_of(record, event_time));
                 break;
             case event_source::time:
-                columns.set_time(i, bits_of(record, event_time));
+                has_time ? columns.set_time(i, bits_of(record, event_time)) : columns.set_null(i);
                 break;
             case event_source::type:
                 columns.set_number(i, bits_of(record, type_field));
@@ -1235,30 +1263,34 @@ void add_event(activity_figures& figures, const event_type& event, const unsigne
                                       const unsigned char* record, bool& overflowed) {
     const event_type& event = type_of_record(record);
     const log_time time = bits_of(record, event_time);
+    // A record too short for its time counts in its log's row of no day, at no time.
+    const bool dated = field_within(event_time, bits_of(record, length_field));
     int station = no_station;
-    const unsigned char* station_callsign = nullptr;
-    unsigned station_ssid = 0;
-    if (event_station(reader, record, station_callsign, station_ssid)) {
-        station = station_number(summary, station_callsign);
-    } else if (event.prefix == prefix_kind::session) {
+    const event_station_of named = event_station(reader, record);
+    if (named.callsign != nullptr && named.callsign_known) {
+        station = station_number(summary, named.callsign);
+    } else if (event.prefix != prefix_kind::plain) {
         station = station_number(summary, unknown_station);
     }
     if (station == no_station && event.prefix != prefix_kind::plain) {
         overflowed = true;
         return;
     }
-    const std::int64_t day = summary.run.mode == summary_mode::day ? time / 86400 : every_day;
+    const std::int64_t day =
+        summary.run.mode == summary_mode::day && dated ? time / 86400 : every_day;
     summary_table<activity_figures>* const tables[] = {&summary.run.log_rows,
                                                        &summary.run.run_rows};
     for (summary_table<activity_figures>* table : tables) {
-        summary_table<activity_figures>::row* row = table->take(day, station, time);
+        summary_table<activity_figures>::row* row = table->take(day, station, time, dated);
         if (row == nullptr) {
             overflowed = true;
             continue;
         }
         add_event(row->figures, event, record);
     }
-    summary.run.bars.add(time, 1);
+    if (dated) {
+        summary.run.bars.add(time, 1);
+    }
 }
 
 // The station of a row: its callsign, or nullptr for the server's own row.
@@ -1374,8 +1406,11 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
         if (type_of_record(record).prefix == prefix_kind::login) {
             enter_login(reader, record);
         }
-        if (selects && ((report.types & (std::uint32_t{1} << type_index(record))) == 0 ||
-                        !report.range.contains(bits_of(record, event_time)))) {
+        // A record too short for its time lies outside every range.
+        if (selects &&
+            ((report.types & (std::uint32_t{1} << type_index(record))) == 0 ||
+             (report.range.limited() && (!field_within(event_time, bits_of(record, length_field)) ||
+                                         !report.range.contains(bits_of(record, event_time)))))) {
             continue;
         }
         if (report.summary != nullptr) {

@@ -25,11 +25,14 @@ enum sessview_status : int {
     sessview_failure = 255,    // the close or a write to standard output failed
 };
 
-// A reported LOGIN: the station that later events of its session belong to.
+// A reported LOGIN: the station that later events of its session belong to, and whether the
+// LOGIN's own bytes named it (a LOGIN cut short leaves an earlier record's bytes in its place).
 struct session_slot {
     unsigned char callsign[callsign_size];
     std::uint8_t ssid;
     std::uint16_t session_no;
+    bool callsign_known;
+    bool ssid_known;
 };
 
 // What the reader keeps of one log: where it is, and the stations of the last 20 reported

@@ -2,7 +2,11 @@
 // The line writer against printf: every primitive gives exactly what its conversion gives.
 #include "line_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -176,6 +180,39 @@ TEST(LineWriter, GatheringWithoutAStreamDropsWhatDoesNotFit) {
     line_writer out(nullptr, buffer, sizeof buffer);
     out.text("12345").decimal(678901, 9).text("tail");
     EXPECT_EQ("12345   ", std::string(out.data(), out.size()));
+}
+
+TEST(LineWriter, TerminalTakesEachLineAsItEnds) {
+    // A pseudo-terminal that passes the bytes as they are written.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(0, grantpt(terminal));
+    ASSERT_EQ(0, unlockpt(terminal));
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    termios attributes;
+    tcgetattr(screen, &attributes);
+    cfmakeraw(&attributes);
+    tcsetattr(screen, TCSANOW, &attributes);
+    std::FILE* stream = fdopen(screen, "w");
+    char buffer[256];
+    line_writer out(stream, buffer, sizeof buffer);
+    out.text("first line").end_line();
+    pollfd ready = {terminal, POLLIN, 0};
+    ASSERT_EQ(1, poll(&ready, 1, 10000)) << "the line reached the terminal without a flush";
+    char shown[64];
+    const ssize_t count = read(terminal, shown, sizeof shown);
+    EXPECT_EQ("first line\n", std::string(shown, count > 0 ? static_cast<std::size_t>(count) : 0));
+    std::fclose(stream);
+    close(terminal);
+
+    // A file takes the lines when the buffer is full or flushed.
+    std::FILE* file = std::tmpfile();
+    line_writer to_file(file, buffer, sizeof buffer);
+    to_file.text("first line").end_line();
+    std::fflush(file);
+    EXPECT_EQ("", stream_text(file));
+    std::fclose(file);
 }
 
 TEST(LineWriter, WriteErrorIsKept) {

@@ -15,197 +15,23 @@ import io
 import json
 import os
 import pty
-import re
 import resource
 import select
 import signal
 import struct
 import subprocess
-import sys
-import tempfile
 import termios
 import time
 import unittest
-from datetime import datetime, timezone
 
-CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = sys.argv[1:5]
-del sys.argv[1:5]
+from fixtures import (DAY, BL_COUNTERS, EVENTS, LogTest, activity, bl, bl_header, csv_rows,
+                      every_event_log, iso, json_lines, programs_from_argv,
+                      reading_that_fails_after, run, seu, with_offsets)
 
-DAY = 700185600  # 1992-03-10 00:00:00 UTC
-
-
-def iso(t):
-    return datetime.fromtimestamp(t, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
 
 
-def run(program, *args, stdin=b""):
-    done = subprocess.run([program, *args], input=stdin, capture_output=True)
-    return done.returncode, done.stdout, done.stderr.decode()
-
-
-def json_lines(data):
-    return [json.loads(line) for line in data.decode().splitlines()]
-
-
-def csv_rows(data):
-    text = data.decode("utf-8")
-    assert "\r\n" not in text, "CSV lines end in LF"
-    return list(csv.DictReader(io.StringIO(text, newline="")))
-
-
-def csv_value(value):
-    if value is None:
-        return ""
-    if value is True:
-        return "true"
-    if value is False:
-        return "false"
-    return str(value)
-
-
-# --- the three encoders -----------------------------------------------------------------------
-
-SEU_FIELDS = ("cluster", "sector", "byte_offset", "file_number", "upset_type", "pattern",
-              "function")
-
-
-def seu(time, cluster, sector, byte_offset, pattern, upset_type, file_number, function):
-    record = struct.pack("<IHHHIHBH", time, cluster, sector, byte_offset, file_number,
-                         upset_type, pattern, function)
-    assert len(record) == 19
-    fields = dict(log_time=time, cluster=cluster, sector=sector, byte_offset=byte_offset,
-                  file_number=file_number, upset_type=upset_type, pattern=pattern,
-                  function=function)
-    return record, fields
-
-
-BL_COUNTERS = [  # name, body offset, struct code
-    ("fill_cmds", 0, "i"), ("start_cmds", 4, "i"), ("end_cmds", 8, "i"),
-    ("no_replies_a", 12, "i"), ("no_replies_b", 16, "i"), ("no_replies_c", 20, "i"),
-    ("bytes_requested", 24, "i"), ("bytes_overwritten", 28, "I"), ("bytes_too_old", 32, "i"),
-    ("bytes_pfh_error", 36, "i"), ("bytes_fopen_error", 40, "i"), ("bytes_ended", 44, "i"),
-    ("bytes_sent", 48, "i"), ("dir_requests", 56, "i"), ("dir_bytes_sent", 60, "i"),
-    ("dir_ticks", 64, "i"), ("file_ticks", 68, "i"), ("stations_heard", 72, "h"),
-    ("bytes_eof", 74, "i"), ("long_cmds", 78, "h"),
-]
-BODY_LENGTH = {1: 64, 2: 74, 3: 80}
-
-
-def bl(time, version=3, **counters):
-    body = bytearray(BODY_LENGTH[version])
-    values = {}
-    for name, offset, code in BL_COUNTERS:
-        size = struct.calcsize(code)
-        value = counters.get(name, 0)
-        if offset + size <= len(body):
-            struct.pack_into("<" + code.upper(), body, offset, value & (256 ** size - 1))
-            values[name] = struct.unpack_from("<" + code, body, offset)[0]
-        else:
-            values[name] = None  # beyond the record's body: none of its fields
-    return struct.pack("<HI", len(body) + 4, time) + bytes(body), values
-
-
-def bl_header(version):
-    return struct.pack("<HH", 2, version)
-
-
-# Each activity type: name, class, its length as the file server writes it, the payload fields
-# (name, offset, struct code).
-EVENTS = {
-    1: ("STARTUP", "server", 6, []),
-    2: ("SHUTDOWN", "server", 6, []),
-    3: ("LOGIN", "login", 16, []),
-    4: ("LOGOUT", "session", 21, [("reason", 9, "H"), ("download_left", 13, "I"),
-                              ("upload_left", 17, "I")]),
-    5: ("BLOWOFF", "session", 11, [("reason", 9, "H")]),
-    6: ("REFUSED", "refused", 6, []),
-    7: ("BCST ON", "station", 32, [("file_number", 16, "I"), ("duration", 20, "I"),
-                               ("ftl0_error", 24, "I"), ("broadcast_length", 28, "i")]),
-    8: ("BCST OFF", "station", 28, [("file_number", 16, "I"), ("ftl0_error", 24, "I")]),
-    9: ("FREE DISK", "server", 17, [("free_blocks", 9, "i"), ("dirs", 13, "i")]),
-    10: ("DELETE", "station", 20, [("file_number", 16, "I")]),
-    11: ("DOWNLOAD", "session", 25, [("file_number", 9, "I"), ("file_offset", 13, "I"),
-                                 ("ftl0_error", 17, "I"), ("selected", 21, "I")]),
-    12: ("UPLOAD", "session", 25, [("file_number", 9, "I"), ("file_offset", 13, "I"),
-                               ("ftl0_error", 17, "I"), ("upload_length", 21, "I")]),
-    13: ("SHUT", "station", 16, []),
-    14: ("OPEN", "station", 16, []),
-    15: ("DIR", "session", 17, [("file_number", 9, "I"), ("ftl0_error", 13, "I")]),
-    16: ("SELECT", "session", 8, []),
-    17: ("ADEL OK", "server", 25, [("file_number", 9, "I"), ("expiry", 21, "I")]),
-    18: ("ADEL FAIL", "server", 6, []),
-    19: ("DL DONE", "session", 14, [("byte_count", 9, "i"), ("ack", 13, "B")]),
-    20: ("UL DONE", "session", 21, [("start_time", 9, "I"), ("nak", 13, "I"),
-                                ("byte_count", 17, "i")]),
-    21: ("DIR DONE", "session", 13, [("byte_count", 9, "i")]),
-    22: ("SEL DONE", "session", 25, [("selection_length", 9, "i"), ("since_time", 13, "I"),
-                                 ("selected_count", 21, "i")]),
-}
-
-
-def activity(type_, time, session=0, call=b"", ssid=0, rx=0, **fields):
-    record = bytearray(40)
-    record[0] = type_
-    record[1] = EVENTS[type_][2] if type_ in EVENTS else 6
-    struct.pack_into("<IHB", record, 2, time, session, rx)
-    record[9:9 + len(call)] = call
-    record[15] = ssid
-    values = {}
-    for name, offset, code in EVENTS.get(type_, ("", "", 6, []))[3]:
-        size = struct.calcsize(code)
-        struct.pack_into("<" + code.upper(), record, offset, fields.get(name, 0) & (256 ** size - 1))
-        values[name] = struct.unpack_from("<" + code, record, offset)[0]
-    return bytes(record[:record[1]]), dict(type=type_, log_time=time, session_no=session,
-                                          callsign=call, ssid=ssid, rx=rx, **values)
-
-
-def with_offsets(records):
-    """The log of the records and, per record, its number, offset and fields."""
-    log, made, offset = b"", [], len(b"")
-    for number, (record, fields) in enumerate(records, 1):
-        made.append(dict(fields, record=number, offset=len(log)))
-        log += record
-    return log, made
-
-
-class Records(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def file(self, name, data):
-        path = os.path.join(self.dir.name, name)
-        with open(path, "wb") as out:
-            out.write(data)
-        return path
-
-    def both_formats(self, program, *args, stdin=b""):
-        """The records of --json and of --csv, which must agree field by field."""
-        status, out, err = run(program, "--json", *args, stdin=stdin)
-        self.assertEqual((0, ""), (status, err))
-        objects = json_lines(out)
-        status, out, err = run(program, "--csv", *args, stdin=stdin)
-        self.assertEqual((0, ""), (status, err))
-        rows = csv_rows(out)
-        self.assertEqual(len(objects), len(rows))
-        head = out.decode("utf-8").split("\n", 1)[0].split(",")
-        lines = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
-        self.assertEqual([len(head)] * len(lines), [len(line) for line in lines])
-        for obj, row in zip(objects, rows):
-            self.assertEqual([key for key in head if key in obj], list(obj))
-            for key in head:
-                self.assertEqual(csv_value(obj.get(key)), row[key], key)
-        return objects
-
-    def expect_common(self, obj, made, file):
-        self.assertEqual(file, obj["file"])
-        self.assertEqual(made["record"], obj["record"])
-        self.assertEqual(made["offset"], obj["offset"])
-        self.assertEqual(made["log_time"], obj["log_time"])
-        self.assertEqual(iso(made["log_time"]), obj["time"])
-
+class Records(LogTest):
     # --- washview ---
 
     def test_washview_fields(self):
@@ -290,44 +116,8 @@ class Records(unittest.TestCase):
 
     # --- sessview ---
 
-    def every_event_log(self):
-        call = b"KB6ABC"
-        records = [
-            activity(1, DAY),
-            activity(3, DAY + 1, session=301, call=call, ssid=1, rx=2),
-            activity(4, DAY + 2, session=301, rx=9, reason=5, download_left=10240,
-                     upload_left=7),
-            activity(5, DAY + 3, session=301, reason=1),
-            activity(5, DAY + 3, session=301, reason=0xFFFF),
-            activity(6, DAY + 4),
-            activity(7, DAY + 5, call=b"W1AW", rx=3, file_number=0x2A7, duration=600,
-                     ftl0_error=0x10004, broadcast_length=-1),
-            activity(8, DAY + 6, call=b"W1AW", file_number=0x2A7, ftl0_error=0xFFFF),
-            activity(9, DAY + 7, free_blocks=3000000, dirs=-1),
-            activity(10, DAY + 8, call=b"G3ZCZ", ssid=12, file_number=0x2B1),
-            activity(11, DAY + 9, session=301, file_number=0x2A7, file_offset=512, ftl0_error=11,
-                     selected=1),
-            activity(12, DAY + 10, session=301, file_number=0, file_offset=0, ftl0_error=16,
-                     upload_length=4000),
-            activity(13, DAY + 11, call=b"W1AW"),
-            activity(14, DAY + 12, call=b"W1AW"),
-            activity(15, DAY + 13, session=301, file_number=0xFFFFFFFF, ftl0_error=4),
-            activity(15, DAY + 14, session=301, file_number=0x2C0, ftl0_error=9),
-            activity(16, DAY + 15, session=999),
-            activity(17, DAY + 16, file_number=0x2A7, expiry=DAY + 86400),
-            activity(18, DAY + 17),
-            activity(19, DAY + 18, session=301, byte_count=-1, ack=12),
-            activity(20, DAY + 19, session=301, start_time=DAY + 25, nak=1, byte_count=4000),
-            activity(21, DAY + 20, session=301, byte_count=3000),
-            activity(22, DAY + 21, session=301, selection_length=17, since_time=DAY + 21 - 90061,
-                     selected_count=-1),
-            activity(0, DAY + 22),
-            activity(200, DAY + 23),
-        ]
-        return with_offsets(records)
-
     def test_sessview_every_event_type(self):
-        log, made = self.every_event_log()
+        log, made = every_event_log()
         path = self.file("activity.log", log)
         objects = self.both_formats(SESSVIEW, path)
         self.assertEqual(len(made), len(objects))
@@ -414,6 +204,51 @@ class Records(unittest.TestCase):
             status, out, _ = run(SESSVIEW, "--json", *option, path)
             self.assertEqual([1], [obj["type"] for obj in json_lines(out)])
 
+    def test_sessview_fields_beyond_a_short_record(self):
+        """What a record's own bytes don't hold is null: its time (a record shorter than its
+        six-byte head, which is then outside every range), its session, and a station that the
+        LOGIN's bytes don't name; an empty callsign is null, and so is the age of a selection
+        since the server started. The text report shows what it always did."""
+        def cut(record, length):
+            record = bytearray(record[0])
+            record[1] = length
+            return bytes(record[:length])
+
+        records = [
+            activity(3, DAY, session=301, call=b"AB6ABC", rx=1),
+            cut(activity(3, DAY + 1, session=303, call=b"KB6"), 12),  # 3 bytes of a callsign
+            activity(11, DAY + 2, session=303, file_number=5),
+            cut(activity(2, DAY + 3), 4),  # its time is two bytes of its own, two left over
+            activity(3, DAY + 4, session=302, call=b"", ssid=0),
+            activity(22, DAY + 5, session=302, since_time=320673601),
+            cut(activity(4, DAY + 6, session=302), 7),  # the session field ends at 8
+            cut(activity(3, DAY + 7, session=304, call=b"W1\0AW"), 12),  # W1 and its NUL
+            activity(11, DAY + 8, session=304, file_number=6),
+        ]
+        log = b"".join(r if isinstance(r, bytes) else r[0] for r in records)
+        path = self.file("short.act", log)
+        objects = self.both_formats(SESSVIEW, path)
+        self.assertEqual([DAY, DAY + 1, DAY + 2, None, DAY + 4, DAY + 5, DAY + 6, DAY + 7, DAY + 8],
+                         [o["log_time"] for o in objects])
+        self.assertIsNone(objects[3]["time"])
+        self.assertEqual(["AB6ABC", None, None, None, None, None, None, "W1", "W1"],
+                         [o["callsign"] for o in objects])
+        self.assertEqual([None, "start"], [objects[5]["age"], objects[5]["age_text"]])
+        self.assertEqual([302, None], [objects[5]["session"], objects[6]["session"]])
+        # Outside every range; the text report keeps the bytes it was given.
+        status, out, _ = run(SESSVIEW, "--json", "--until=2100-01-01", path)
+        self.assertEqual([1, 2, 3, 5, 6, 7, 8, 9], [o["record"] for o in json_lines(out)])
+        status, out, _ = run(SESSVIEW, path)
+        self.assertEqual(["00:00:01  LOGIN      KB6ABC-0   0  000303",
+                          "00:00:02  DOWNLOAD   KB6ABC-0             f#5 off:0 ",
+                          "00:00:03  SHUTDOWN   "], out.decode().splitlines()[4:7])
+        # The summary counts such a record in its row at no time, and an event of a station
+        # that no record's bytes name with the events of unknown sessions.
+        rows = json_lines(run(SESSVIEW, "--json", "--summary", path)[1])
+        self.assertEqual([(None, 1, None), ("AB6ABC", 1, iso(DAY)), ("******", 3, iso(DAY + 1)),
+                          ("", 2, iso(DAY + 4)), ("W1", 2, iso(DAY + 7))],
+                         [(r["callsign"], r["records"], r["first_time"]) for r in rows])
+
     # --- the text report and many files ---
 
     def test_text_through_options_is_the_positional_report(self):
@@ -445,6 +280,34 @@ class Records(unittest.TestCase):
         self.assertEqual([1, 1], [obj["record"] for obj in objects if obj["offset"] == 0])
         status, out, _ = run(WASHVIEW, "--csv", path, path)
         self.assertEqual(1, out.count(b"file,record,offset"))
+        # A summary's rows name their logs: no banners.
+        status, out, _ = run(WASHVIEW, "--summary", path, path)
+        self.assertEqual((0, False), (status, b"==>" in out))
+        # Each log's report has its own head.
+        activity_log = os.path.join(SAMPLES, "activity-sample.log")
+        one = run(SESSVIEW, activity_log)[1]
+        banner = b"==> " + activity_log.encode() + b" <==\n"
+        self.assertEqual((0, banner + one + b"\n" + banner + one, ""),
+                         run(SESSVIEW, "--text", activity_log, activity_log))
+
+    def test_file_names_on_the_line(self):
+        """--label names standard input alone; after "--" a word that begins with "-" is a
+        file, and "-" alone is still standard input."""
+        record = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+        path = self.file("day.seu", record)
+        self.file("-a.seu", record * 2)
+        cases = [  # words, the file of each record
+            (["--label=day.log", path], [path]),
+            (["--label=day.log", path, "-"], [path, "day.log"]),
+            (["--", "-a.seu"], ["-a.seu", "-a.seu"]),
+            (["--", "-a.seu", "-"], ["-a.seu", "-a.seu", "-"]),
+        ]
+        for words, files in cases:
+            with self.subTest(words=words):
+                status, out, err = run(WASHVIEW, "--json", *words, stdin=record,
+                                       cwd=self.dir.name)
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual(files, [o["file"] for o in json_lines(out)])
 
     # --- failures ---
 
@@ -554,6 +417,23 @@ class Records(unittest.TestCase):
         self.assertEqual(2, status)
         with open(sheet, newline="") as rows:
             self.assertEqual(2, len(list(csv.reader(rows))))  # the head and good.bl's row
+        # A fault after whole records: they are written, then the fault is told, and castview
+        # exports no row for the log.
+        later_sheet = os.path.join(self.dir.name, "later.csv")
+        logs = ((WASHVIEW, [], seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0] * 3),
+                (SESSVIEW, [], activity(1, DAY)[0] * 3),
+                (CASTVIEW, ["--export=" + later_sheet], bl_header(3) + bl(DAY)[0] * 3))
+        for program, words, data in logs:
+            with self.subTest(program=program, records=3):
+                descriptor = reading_that_fails_after(data)
+                try:
+                    status, out, err = run(program, "--json", *words, "-", stdin=descriptor)
+                finally:
+                    os.close(descriptor)
+                name = os.path.basename(program)
+                self.assertEqual((2, "%s: -: Input/output error\n" % name), (status, err))
+                self.assertEqual([1, 2, 3], [o["record"] for o in json_lines(out)])
+        self.assertEqual(0, os.path.getsize(later_sheet))
 
     def test_log_cut_after_and_inside_a_record(self):
         seu_records = [seu(DAY + i, 1, 2, 3, 4, 1, 7, 1)[0] for i in range(3)]
@@ -590,6 +470,21 @@ class Records(unittest.TestCase):
         self.assertEqual(0, status)
         self.assertEqual([(2, 4 + len(empty))],
                          [(obj["record"], obj["offset"]) for obj in json_lines(out)])
+
+    def test_castview_counts_what_a_record_holds(self):
+        """An empty body in the range counts: a log of them exports its row, dated by the
+        last; a short body's unaccounted bytes count only the counters it holds."""
+        empty = lambda time: struct.pack("<HI", 4, time)
+        path = self.file("empty.bl", bl_header(3) + empty(DAY) + empty(DAY + 86400))
+        sheet = os.path.join(self.dir.name, "empty.csv")
+        self.assertEqual((0, b"", ""), run(CASTVIEW, "--json", "--export=" + sheet, path))
+        with open(sheet, newline="") as rows:
+            self.assertEqual(["33674.0000"] + ["0"] * 20, list(csv.reader(rows))[1])
+        whole = bl(DAY, 3, bytes_eof=1000, long_cmds=5)[0]
+        short = bl(DAY + 60, 1, bytes_requested=500)[0]  # 64 bytes: no bytes_eof of its own
+        objects = self.both_formats(CASTVIEW, self.file("short.bl", bl_header(3) + whole + short))
+        self.assertEqual((None, None, 500), (objects[1]["bytes_eof"], objects[1]["long_cmds"],
+                                             objects[1]["unaccounted_bytes"]))
 
     def test_castview_export_beside_a_failing_standard_output(self):
         log = bl_header(3) + b"".join(bl(DAY + 60 * i, start_cmds=i)[0] for i in range(5000))
@@ -686,7 +581,7 @@ class Records(unittest.TestCase):
         objects = self.both_formats(WASHVIEW, self.file("seu.log", seu_log))
         for number, log in enumerate(bl_logs):
             objects += self.both_formats(CASTVIEW, self.file("bl%d.log" % number, log))
-        objects += self.both_formats(SESSVIEW, self.file("act.log", self.every_event_log()[0]))
+        objects += self.both_formats(SESSVIEW, self.file("act.log", every_event_log()[0]))
         kinds = {}  # field name -> the JSON types it takes, across programs
         for obj in objects:
             for key, value in obj.items():
@@ -741,6 +636,7 @@ class Records(unittest.TestCase):
         missing_dir = os.path.join(self.dir.name, "no", "sheet.csv")
         odd_name = self.file("a\nb\x1b[31m.log", b"")
         os.remove(odd_name)
+        control_name = os.path.join(self.dir.name, "c\x01d\x7fe\rf.log")
         usage = "Try '%s --help' for more information.\n"
         cases = [  # program, words, status, standard error
             (SESSVIEW, ["--json", self.file("tail.act", activity(1, DAY)[0] + b"\x01")], 1,
@@ -773,6 +669,15 @@ class Records(unittest.TestCase):
              "washview: --json and --text can't be given together\n" + usage % "washview"),
             (WASHVIEW, ["--", odd_name], 2,
              "washview: %s/a\\nb\\033[31m.log: No such file or directory\n" % self.dir.name),
+            (WASHVIEW, ["--", control_name], 2,
+             "washview: %s/c\\x01d\\x7fe\\rf.log: No such file or directory\n" % self.dir.name),
+            (WASHVIEW, ["--label=", seu_log], 2,
+             "washview: option '--label' needs a value that is not empty\n" + usage % "washview"),
+            (WASHVIEW, ["--s=1992-03-10", seu_log], 2,
+             "washview: option '--s' is ambiguous; possibilities: '--since' '--summary'\n"
+             + usage % "washview"),
+            (CASTVIEW, ["--view=bytesx", good], 2,
+             "castview: unknown view 'bytesx'\n" + usage % "castview"),
         ]
         for program, words, status, message in cases:
             with self.subTest(program=program, words=words):
@@ -828,11 +733,15 @@ class Records(unittest.TestCase):
         fifo = os.path.join(self.dir.name, "rows")
         os.mkfifo(fifo)
         log = self.file("day.bl", bl_header(3) + bl(DAY)[0])
-        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo, log, log],
-                                 stdout=subprocess.DEVNULL)
-        with open(fifo) as rows:
-            lines = rows.read().splitlines()
-        self.assertEqual(0, child.wait(timeout=10))
+        # The reader is there before the run, without waiting for a writer; the rows stay in
+        # the FIFO while it is open.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            status, _, err = run(CASTVIEW, "--view=none", "--export=" + fifo, log, log)
+            lines = os.read(reader, 65536).decode().splitlines()
+        finally:
+            os.close(reader)
+        self.assertEqual((0, ""), (status, err))
         self.assertEqual(3, len(lines))  # the head once, then a row per log
         self.assertTrue(lines[0].startswith("date,"))
 
@@ -840,13 +749,17 @@ class Records(unittest.TestCase):
         """SIGXFSZ at its default: the row is cut back, not torn, as with a full disk."""
         log = self.file("day.bl", bl_header(3) + bl(DAY)[0])
         for words, status in (([log, "-x"], 255), (["--view=none", log], 2)):
-            sheet = self.file("limited.csv", b"x" * 100 + b"\n")
-            limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (150, 150))
-            argv = words + [sheet] if words[0] == log else words[:1] + ["--export=" + sheet] + words[1:]
-            done = subprocess.run([CASTVIEW, *argv], capture_output=True, preexec_fn=limit)
-            with self.subTest(words=words):
-                self.assertEqual(status, done.returncode)
-                self.assertEqual(b"x" * 100 + b"\n", open(sheet, "rb").read())
+            # A file torn without its last line end gets one before the row: cut back too.
+            for before in (b"x" * 100 + b"\n", b"x" * 100):
+                sheet = self.file("limited.csv", before)
+                limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (150, 150))
+                argv = (words + [sheet] if words[0] == log else
+                        words[:1] + ["--export=" + sheet] + words[1:])
+                done = subprocess.run([CASTVIEW, *argv], capture_output=True, preexec_fn=limit)
+                with self.subTest(words=words, before=before[-1:]):
+                    self.assertEqual(status, done.returncode)
+                    with open(sheet, "rb") as rows:
+                        self.assertEqual(before, rows.read())
 
     # --- time ranges and selection ---
 
@@ -875,8 +788,28 @@ class Records(unittest.TestCase):
                     status, out, err = run(program, "--json", *bounds, log)
                     self.assertEqual((0, ""), (status, err))
                     self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
+        # Bounds beyond the log times are held at their ends: the last log time lies before
+        # 2^32, and a bound at an end is no range.
+        last = self.file("last.seu", seu(0xFFFFFFFF, 1, 2, 3, 4, 1, 7, 1)[0])
+        for bounds, kept in ((["--until=2106-02-07T06:28:16"], [1]), (["--until=2200-01-01"], [1]),
+                             (["--until=2106-02-07T06:28:15"], []), (["--since=1969-12-31"], [1])):
+            with self.subTest(bounds=bounds):
+                status, out, _ = run(WASHVIEW, "--json", *bounds, last)
+                self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
+        # castview's export is then dated as without a range: by the last log time read, that
+        # of a record cut short too; with a range, by the last record in it.
+        cut = self.file("cut.bl", bl_header(3) + bl(DAY)[0] + bl(DAY + 86400)[0][:20])
+        for bounds, date in (([], "33674.0000"), (["--until=2106-02-07T06:28:16"], "33674.0000"),
+                             (["--since=1969-12-31"], "33674.0000"),
+                             (["--since=1970-01-01T00:00:01"], "33673.0000")):
+            with self.subTest(bounds=bounds):
+                sheet = os.path.join(self.dir.name, "dated.csv")
+                run(CASTVIEW, "--view=none", "--export=" + sheet, *bounds, cut)
+                with open(sheet, newline="") as rows:
+                    self.assertEqual(date, list(csv.reader(rows))[1][0])
+                os.remove(sheet)
         for bad in ("1992-3-10", "1992-03-10T7", "1992-03-10 07:00", "1992-02-30", "10/03/92",
-                    "1992-03-10T24:00", "1992-03-10T07:60", "1992-03-10Z07"):
+                    "1992-03-10T24:00", "1992-03-10T07:60", "1992-03-10Z07", "2100-02-29"):
             with self.subTest(bad=bad):
                 status, out, err = run(WASHVIEW, "--since=" + bad, logs[WASHVIEW])
                 self.assertEqual((2, b""), (status, out))
@@ -915,7 +848,7 @@ class Records(unittest.TestCase):
         self.assertEqual((0, 3), (status, len(list(csv.reader(open(sheet, newline=""))))))
 
     def test_selection_and_label(self):
-        log, _ = self.every_event_log()
+        log, _ = every_event_log()
         path = self.file("every.act", log)
         records = {o["record"]: o for o in json_lines(run(SESSVIEW, "--json", path)[1])}
         cases = [  # words, the records kept
@@ -938,10 +871,12 @@ class Records(unittest.TestCase):
                 status, out, err = run(SESSVIEW, "--json", *words, path)
                 self.assertEqual((0, ""), (status, err))
                 self.assertEqual(kept, [o["record"] for o in json_lines(out)])
-        status, _, err = run(SESSVIEW, "--type=login,bogus", path)
-        self.assertEqual(2, status)
-        self.assertIn("unknown event type in 'login,bogus'", err)
-        self.assertIn("  startup, shutdown, login,", err)
+        for names in ("login,bogus", "log", "dl", "login,"):
+            with self.subTest(names=names):
+                status, _, err = run(SESSVIEW, "--type=" + names, path)
+                self.assertEqual(2, status)
+                self.assertIn("unknown event type in '%s'" % names, err)
+                self.assertIn("  startup, shutdown, login,", err)
         # --label names standard input in the records, the banners and the messages.
         seu_log = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
         for program, data in ((WASHVIEW, seu_log + b"\x01"), (SESSVIEW, log + b"\x01"),
@@ -954,146 +889,6 @@ class Records(unittest.TestCase):
                 status, out, _ = run(program, "--text", "--label=day.log", "-", path,
                                      stdin=data)
                 self.assertTrue(out.startswith(b"==> day.log <==\n"))
-
-    # --- summaries, checked against figures worked out here from the records ---
-
-    def summary_rows(self, program, *words):
-        """The rows of a summary through JSON and CSV, which must agree."""
-        return self.both_formats(program, *words)
-
-    def head_figures(self, records, day=None):
-        times = sorted(o["log_time"] for o in records)
-        return dict(records=len(records), first_time=iso(times[0]) if times else None,
-                    last_time=iso(times[-1]) if times else None)
-
-    def test_washview_summary(self):
-        sample = os.path.join(SAMPLES, "seu-sample.log")
-        other = self.file("more.seu", seu(DAY, 1, 2, 3, 4, 2, 0x123, 2)[0] +
-                          seu(DAY + 86400, 1, 2, 3, 4, 3, 0, 9)[0] + b"\x01")
-        files = [sample, other]
-        records = {f: json_lines(run(WASHVIEW, "--json", f)[1]) for f in files}
-        ends = {sample: ("whole", os.path.getsize(sample)), other: ("cut_short", 38)}
-
-        def figures(rows):
-            places = {o["file_number"] for o in rows if o["file_number"] not in
-                      (0, 0xFFFFFFFF, 0xFFFFFFFE)}
-            return dict(upset_type_fixed=sum(o["upset_type"] == 1 for o in rows),
-                        upset_type_severe=sum(o["upset_type"] == 2 for o in rows),
-                        upset_type_other=sum(o["upset_type"] not in (1, 2) for o in rows),
-                        function_wash=sum(o["function"] == 1 for o in rows),
-                        function_read=sum(o["function"] == 2 for o in rows),
-                        function_other=sum(o["function"] not in (1, 2) for o in rows),
-                        directory_upsets=sum(o["file_number"] == 0 for o in rows),
-                        file_upsets=sum(o["file_number"] not in (0, 0xFFFFFFFF, 0xFFFFFFFE)
-                                        for o in rows),
-                        files_hit=len(places))
-
-        status, out, _ = run(WASHVIEW, "--json", "--summary", *files)
-        self.assertEqual(1, status)  # the cut log
-        rows = json_lines(out)
-        everything = records[sample] + records[other]
-        expected = [dict(file=f, day=None, end=ends[f][0], end_offset=ends[f][1],
-                         **self.head_figures(records[f]), **figures(records[f])) for f in files]
-        expected.append(dict(file=None, day=None, end=None, end_offset=None,
-                             **self.head_figures(everything), **figures(everything)))
-        self.assertEqual(expected, rows)
-        # A row a day; the same figures for the records of each UTC day.
-        rows = self.summary_rows(WASHVIEW, "--summary=day", sample)
-        days = sorted({o["time"][:10] for o in records[sample]})
-        self.assertEqual(days, [r["day"] for r in rows])
-        for row in rows:
-            of_day = [o for o in records[sample] if o["time"].startswith(row["day"])]
-            self.assertEqual(dict(**self.head_figures(of_day), **figures(of_day)),
-                             {k: row[k] for k in list(self.head_figures(of_day)) +
-                              list(figures(of_day))})
-
-    def test_castview_summary_holds_the_spreadsheet_row(self):
-        sample = os.path.join(SAMPLES, "broadcast-sample.log")
-        sheet = os.path.join(self.dir.name, "row.csv")
-        run(CASTVIEW, sample, "-x", sheet)
-        exported = list(csv.DictReader(open(sheet, newline="")))[0]
-        status, out, _ = run(CASTVIEW, "--json", "--summary", sample)
-        self.assertEqual(0, status)
-        [row] = json_lines(out)
-        labels = {"Start Cmds": "start_cmds", "Hole Fills": "fill_cmds", "End Cmds": "end_cmds",
-                  "No -2": "no_replies_a", "No -1": "no_replies_b", "No -3": "no_replies_c",
-                  "Bytes requested": "bytes_requested", "Bytes transmitted": "bytes_sent",
-                  "Overwritten": "bytes_overwritten", "Too old": "bytes_too_old",
-                  "Ended": "bytes_ended", "Fopen Error": "bytes_fopen_error",
-                  "PFH Error": "bytes_pfh_error", "Dir Requests": "dir_requests",
-                  "Bytes of Dirs Txd": "dir_bytes_sent", "Stations Heard": "stations_heard",
-                  "Eof": "bytes_eof", "Long cmds": "long_cmds"}
-        for label, field in labels.items():
-            self.assertEqual(int(exported[label]), row[field], field)
-        records = json_lines(run(CASTVIEW, "--json", sample)[1])
-        for field in ("bytes_sent", "dir_ticks", "file_ticks", "bytes_requested"):
-            self.assertEqual(sum(o[field] for o in records), row[field], field)
-        busiest = max(records, key=lambda o: o["bytes_sent"])
-        self.assertEqual((busiest["time"], busiest["bytes_sent"]),
-                         (row["busiest_time"], row["busiest_bytes_sent"]))
-        self.assertEqual((3, True, 24), (row["version"], row["newer_format"], row["records"]))
-        # The totals of a time range, and the text summary's picture: a bar per hour of one day.
-        status, out, _ = run(CASTVIEW, "--json", "--summary", "--since=1992-03-10T07",
-                             "--until=1992-03-10T12", sample)
-        [row] = json_lines(out)
-        kept = [o for o in records if "T07" <= o["time"][10:13] < "T12"]
-        self.assertEqual((len(kept), sum(o["bytes_sent"] for o in kept)),
-                         (row["records"], row["bytes_sent"]))
-        text = run(CASTVIEW, "--summary", sample)[1].decode().splitlines()
-        bars = [line for line in text if re.match(r"^ +\d\d:00 ", line)]
-        self.assertEqual(24, len(bars))
-        widest = max(records, key=lambda o: o["bytes_sent"])
-        self.assertIn(" " + "#" * 50 + " %d" % widest["bytes_sent"], text[text.index(
-            next(b for b in bars if b.strip().startswith(widest["time"][11:16])))])
-
-    def test_sessview_summary_by_station(self):
-        log, _ = self.every_event_log()
-        every = self.file("every.act", log)
-        sample = os.path.join(SAMPLES, "activity-sample.log")
-        for files in ([sample], [sample, every]):
-            with self.subTest(files=files):
-                status, out, _ = run(SESSVIEW, "--json", "--summary", *files)
-                rows = json_lines(out)
-                records = [(f, o) for f in files for o in json_lines(run(SESSVIEW, "--json", f)[1])]
-                groups = {}
-                for f, o in records:
-                    station = o["callsign"]
-                    if station is None and o["session"] is not None and o["type"] != 3:
-                        station = "******"
-                    for key in ((f, station),) + (((None, station),) if len(files) > 1 else ()):
-                        groups.setdefault(key, []).append(o)
-                self.assertEqual(len(groups), len(rows))
-                for row in rows:
-                    events = groups[row["file"], row["callsign"]]
-                    self.assertEqual(self.head_figures(events),
-                                     {k: row[k] for k in ("records", "first_time", "last_time")})
-                    count = lambda type_: sum(o["type"] == type_ for o in events)
-                    self.assertEqual(
-                        dict(logins=count(3), logouts=count(4), blowoffs=count(5),
-                             downloads_started=count(11), downloads_done=count(19),
-                             uploads_started=count(12), uploads_done=count(20),
-                             bytes_downloaded=sum(o["byte_count"] for o in events
-                                                  if o["type"] == 19),
-                             bytes_uploaded=sum(o["byte_count"] for o in events
-                                                if o["type"] == 20),
-                             ftl0_errors=sum(bool(o.get("ftl0_error")) for o in events)),
-                        {k: row[k] for k in ("logins", "logouts", "blowoffs",
-                                             "downloads_started", "downloads_done",
-                                             "uploads_started", "uploads_done",
-                                             "bytes_downloaded", "bytes_uploaded",
-                                             "ftl0_errors")})
-                    if row["callsign"] is None:
-                        self.assertEqual((count(1), count(2)),
-                                         (row["startups"], row["shutdowns"]))
-                        free = [o["free_bytes"] for o in events if o["type"] == 9]
-                        self.assertEqual(free[-1] if free else None, row["free_disk_bytes"])
-                    else:
-                        self.assertIsNone(row["startups"])
-        # The summary's rows through CSV are those of JSON.
-        self.summary_rows(SESSVIEW, "--summary", "--call=KB6ABC", sample)
-        status, out, err = run(SESSVIEW, "--summary=week", sample)
-        self.assertEqual(2, status)
-        self.assertIn("unknown summary 'week'", err)
 
     def test_export_that_cannot_be_written(self):
         good = self.file("good.bl", bl_header(3) + bl(DAY)[0])
@@ -1110,6 +905,29 @@ class Records(unittest.TestCase):
                 name = os.path.basename(program)
                 self.assertEqual((2, "%s: write error: No space left on device\n" % name),
                                  (done.returncode, done.stderr.decode()))
+
+    def test_write_error_ends_the_file_loop(self):
+        """After a write error on standard output the later files are not read, but for
+        castview's export, which reads on for their rows; the reason told is that of the write
+        that failed, not of what came after it."""
+        big_seu = self.file("big.seu", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0] * 1000)
+        big_bl = self.file("big.bl", bl_header(3) + bl(DAY)[0] * 2000)
+        missing = os.path.join(self.dir.name, "missing.log")
+        sheet = os.path.join(self.dir.name, "rows.csv")
+        cases = [
+            (WASHVIEW, ["--json", big_seu, missing],
+             "washview: write error: No space left on device\n"),
+            (CASTVIEW, ["--view=bytes", "--export=" + sheet, big_bl, missing, big_bl],
+             "castview: %s: No such file or directory\n"
+             "castview: write error: No space left on device\n" % missing),
+        ]
+        with open("/dev/full", "wb") as full:
+            for program, words, message in cases:
+                with self.subTest(program=program):
+                    done = subprocess.run([program, *words], stdout=full, stderr=subprocess.PIPE)
+                    self.assertEqual((2, message), (done.returncode, done.stderr.decode()))
+        with open(sheet) as rows:
+            self.assertEqual(3, len(rows.read().splitlines()))  # the head, a row per log
 
     def test_help_lists_both_command_lines_and_every_option(self):
         options = {

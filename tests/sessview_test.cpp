@@ -477,6 +477,10 @@ TEST(Sessview, Framing) {
          log_of({activity_record(act_startup, morning),
                  std::string(activity_record(act_shutdown, morning)).substr(0, 4)}),
          head + startup_line + damaged},
+        {"a log that ends behind a record's type and length bytes",
+         log_of({activity_record(act_startup, morning),
+                 std::string(activity_record(act_shutdown, morning)).substr(0, 2)}),
+         head + startup_line + damaged},
         // A length-2 record keeps the time and fields of the record before it.
         {"length 2 after a longer record",
          log_of({bcst_on, activity_record(act_bcst_off, 0).length(2)}),

@@ -106,6 +106,10 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
         (setup.stdout_closed_pipe && pipe(output) != 0)) {
         throw std::runtime_error("cannot make a pipe");
     }
+    if (setup.stdout_closed_pipe) {
+        // Nobody reads, from before the program starts: its first write meets a closed pipe.
+        close(output[0]);
+    }
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("cannot start " + program);
@@ -121,7 +125,6 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
         }
         if (setup.stdout_closed_pipe) {
             dup2(output[1], 1);
-            close(output[0]);
             close(output[1]);
         } else {
             const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -145,7 +148,6 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
     }
     if (setup.stdout_closed_pipe) {
         close(output[1]);
-        close(output[0]);  // nobody reads: the program's first write meets a closed pipe
     }
     if (setup.stdin_from_pipe) {
         close(input[0]);

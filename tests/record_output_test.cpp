@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// The texts of JSON strings and CSV fields: always valid UTF-8, control characters escaped in
+// JSON and quoted in CSV, the rest as it is.
+#include "record_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string json_of(const std::string& text) {
+    char buffer[256];
+    line_writer out(nullptr, buffer, sizeof buffer);
+    write_json_string(out, text.data(), text.size());
+    return std::string(out.data(), out.size());
+}
+
+std::string csv_of(const std::string& text) {
+    char buffer[256];
+    line_writer out(nullptr, buffer, sizeof buffer);
+    write_csv_field(out, text.data(), text.size());
+    return std::string(out.data(), out.size());
+}
+
+const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(RecordText, IsValidUtf8InJsonAndCsv) {
+    struct text_case {
+        const char* what;
+        std::string text;
+        std::string json;  // between the quotes
+        std::string csv;
+    };
+    const text_case cases[] = {
+        {"plain text", "W1AW", "W1AW", "W1AW"},
+        {"a comma is quoted in CSV", "a,b", "a,b", "\"a,b\""},
+        {"a quote", "a\"b", "a\\\"b", "\"a\"\"b\""},
+        {"a line end", "a\nb", "a\\nb", "\"a\nb\""},
+        {"a control byte", std::string("a\x01", 2), "a\\u0001", "\"a\x01\""},
+        {"DEL", "a\x7f", "a\\u007f", "\"a\x7f\""},
+        {"0x80 alone is no character", "a\x80", "a" + replacement, "a" + replacement},
+        {"overlong leads C0 and C1", "\xC0\x80\xC1\xBF",
+         replacement + replacement + replacement + replacement,
+         replacement + replacement + replacement + replacement},
+        {"an encoded surrogate", "\xED\xA0\x80", replacement + replacement + replacement,
+         replacement + replacement + replacement},
+        {"leads F5 to F7, even before continuation bytes", "\xF5\x80\x80\x80\xF7\xBF\xBF\xBF",
+         replacement + replacement + replacement + replacement + replacement + replacement +
+             replacement + replacement,
+         replacement + replacement + replacement + replacement + replacement + replacement +
+             replacement + replacement},
+        {"a two-byte character at the end", "x\xC3\xA4", "x\xC3\xA4", "x\xC3\xA4"},
+        {"a three-byte character at the end", "x\xE2\x82\xAC", "x\xE2\x82\xAC", "x\xE2\x82\xAC"},
+        {"a four-byte character at the end", "x\xF0\x9F\x98\x80", "x\xF0\x9F\x98\x80",
+         "x\xF0\x9F\x98\x80"},
+        {"a three-byte sequence whose last byte is no continuation",
+         "\xE2\x82"
+         "A",
+         replacement + replacement + "A", replacement + replacement + "A"},
+        {"a four-byte sequence whose last byte is no continuation",
+         "\xF0\x9F\x98"
+         "A",
+         replacement + replacement + replacement + "A",
+         replacement + replacement + replacement + "A"},
+        {"a sequence cut by the end of the text", "\xE2\x82", replacement + replacement,
+         replacement + replacement},
+        {"U+0080, a C1 control", "\xC2\x80", "\\u0080", "\"\xC2\x80\""},
+        {"U+009F, the last C1 control", "\xC2\x9F", "\\u009f", "\"\xC2\x9F\""},
+        {"U+00A0 is no control", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ("\"" + c.json + "\"", json_of(c.text));
+        EXPECT_EQ(c.csv, csv_of(c.text));
+    }
+}
+
+}  // namespace
