@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bl_layout.h"
+#include "bl_summary.h"
 #include "castview.h"
 
 namespace {
@@ -155,7 +156,7 @@ log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, l
                 }
                 // Once standard output has failed, the records stop but the totals go on.
                 if (report.summary != nullptr) {
-                    add_to_summary(*report.summary, reader, counters, report.summary_overflowed);
+                    add_to_summary(*report.summary, reader, counters);
                 } else if (!out.failed()) {
                     if (report.format == output_format::text) {
                         print_counter_row(reader, counters, report, out);

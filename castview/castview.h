@@ -92,7 +92,7 @@ struct date_cache {
     bool known = false;
 };
 
-struct bl_summary;
+class bl_summary;
 
 // How one log is reported: view and format, the head that waits for the first record, and the
 // totals, each kept in its counter's own width (32 bits, or the low 16 bits for the two short
@@ -105,8 +105,7 @@ struct bl_report {
     bool head_pending = true;
     date_cache dates;
     std::uint32_t totals[bl_counter_count] = {};
-    bl_summary* summary = nullptr;  // with --summary: where the records go instead of rows
-    bool summary_overflowed = false;
+    summary_run<bl_summary>* summary = nullptr;  // with --summary: where the records go
     time_range range;           // the records reported and totalled, by their log time
     long records_in_range = 0;  // whole, with a body or without
     log_time last_time_in_range = 0;
@@ -137,17 +136,6 @@ void write_machine_record(const bl_reader& reader, const counter_values& counter
                           const bl_report& report, line_writer& out);
 // Names the columns of machine records.
 void name_bl_columns(record_output& columns);
-
-// The summary of a run (--summary): the run's one summary, ready with its columns; a record
-// added; its head, a log's rows once it is read, and the rows of all logs and the picture at
-// the end (status 2 when the summary could not hold every row).
-bl_summary& start_summary(summary_mode mode, output_format format);
-void add_to_summary(bl_summary& summary, const bl_reader& reader, const counter_values& counters,
-                    bool& overflowed);
-void begin_summary(bl_summary& summary, line_writer& out);
-void summarize_log(bl_summary& summary, const log_outcome& outcome, const char* name,
-                   line_writer& out);
-int end_summary(bl_summary& summary, bool overflowed, line_writer& out, std::FILE* err);
 
 // The totals and the spreadsheet export: each counter from the log version on that has it.
 void add_counters(const bl_reader& reader, const counter_values& counters, bl_totals& totals);

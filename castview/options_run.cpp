@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "bl_summary.h"
 #include "castview.h"
 #include "command_line.h"
 #include "diagnostics.h"
@@ -30,7 +31,8 @@ const char help_text[] =
     "  --export=CSVFILE   append one totals row per log to the spreadsheet file CSVFILE\n"
     "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
     "  --until=TIME       only the records before TIME\n"
-    "  --summary[=day]    rows of figures per log (per day), and a picture\n"
+    "  --summary[=WHAT]   rows of figures per log, and a picture; WHAT: day (a row per\n"
+    "                     UTC day), total (all logs alone) or day,total\n"
     "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
     "  --help             this text\n"
     "  --version          the version\n"
@@ -58,8 +60,7 @@ struct castview_job {
     bl_reader reader;
     bl_report report;
     spreadsheet_file spreadsheet;
-    bl_summary* summary;  // with --summary
-    bool summary_overflowed;
+    bl_summary_run* summary;  // with --summary
 };
 
 log_outcome report_log(void* program, std::FILE* log, const char* name, line_writer& out) {
@@ -101,7 +102,7 @@ int start_run(void* program, line_writer& out, std::FILE* err) {
     castview_job& job = *static_cast<castview_job*>(program);
     const int status = open_export(program, out, err);
     if (status == status_whole && job.summary != nullptr) {
-        begin_summary(*job.summary, out);
+        job.summary->begin(out);
     }
     return status;
 }
@@ -111,8 +112,7 @@ int export_log(void* program, const log_outcome& outcome, const char* name, line
                std::FILE* err) {
     castview_job& job = *static_cast<castview_job*>(program);
     if (job.summary != nullptr) {
-        summarize_log(*job.summary, outcome, name, out);
-        job.summary_overflowed = job.summary_overflowed || job.report.summary_overflowed;
+        job.summary->end_log(outcome, name, out);
     }
     const char* export_name = job.options->export_name;
     if (export_name == nullptr || outcome.end == log_end::read_error ||
@@ -131,7 +131,7 @@ int end_run(void* program, line_writer& out, std::FILE* err) {
     castview_job& job = *static_cast<castview_job*>(program);
     int status = status_whole;
     if (job.summary != nullptr) {
-        status = end_summary(*job.summary, job.summary_overflowed, out, err);
+        status = job.summary->end(out, err);
     }
     if (job.spreadsheet.descriptor >= 0 && !close_spreadsheet_file(job.spreadsheet)) {
         file_error(out, err, job.options->export_name, errno);
@@ -171,10 +171,10 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     }
     record_output columns;
     name_bl_columns(columns);
-    bl_summary* summary = options.common.summary == summary_mode::none
-                              ? nullptr
-                              : &start_summary(options.common.summary, options.common.format);
-    castview_job job{&options, &columns, {}, {}, {}, summary, false};
+    bl_summary program;
+    bl_summary_run summary(program, options.common.summary, options.common.format);
+    castview_job job{&options, &columns, {},
+                     {},       {},       options.common.summary.wanted ? &summary : nullptr};
     // With an export, a closed pipe on standard output must not cost a row: it is a write error
     // like any other, and the logs are read on for their rows.
     const bool exporting = options.export_name != nullptr;

@@ -72,9 +72,11 @@ bool take_common_option(int id, common_options& options, line_writer& out, std::
             options.usage_failed = !value_given(optarg, "--label", out, err);
             return true;
         case option_summary:
-            if (!summary_mode_of(optarg, options.summary)) {
+            if (!summary_request_of(optarg, options.summary)) {
                 options.usage_failed = true;
-                usage_error(out, err, "unknown summary '%s': give --summary or --summary=day",
+                usage_error(out, err,
+                            "unknown summary '%s': give --summary or --summary= with day, "
+                            "total or day,total",
                             optarg);
             }
             return true;
@@ -226,8 +228,16 @@ int report_files(const file_list& files, bool banners, const log_job& job, line_
         const char* name = files.name(i);
         std::FILE* log = open_log(name, files.is_stdin(i));
         if (log == nullptr) {
-            file_error(out, err, name, errno);
+            const int error = errno;
+            file_error(out, err, name, error);
             status = status_failure;
+            if (job.after_log != nullptr) {
+                // A log that can't be opened ends at once, as one whose first read fails.
+                log_outcome unread;
+                unread.end = log_end::read_error;
+                unread.error = error;
+                job.after_log(job.program, unread, name, out, err);
+            }
             continue;
         }
         // As head(1) does: a blank line before each banner but the first.
@@ -265,12 +275,12 @@ int report_option_files(const common_options& options, const char* help_text,
     if (job.closed_pipe_is_write_error) {
         std::signal(SIGPIPE, SIG_IGN);
     }
-    if (options.format == output_format::csv && options.summary == summary_mode::none) {
+    if (options.format == output_format::csv && !options.summary.wanted) {
         columns.write_csv_head(out);
     }
     // A text report has a banner per log; a summary's rows name their logs themselves.
     const bool banners =
-        options.format == output_format::text && options.summary == summary_mode::none;
+        options.format == output_format::text && !options.summary.wanted;
     int status =
         report_files(files_after_options(argc, argv, options.label), banners, job, out, err);
     if (job.after_logs != nullptr) {

@@ -60,7 +60,7 @@ struct common_options {
     bool version = false;
     const char* label = nullptr;  // the name of standard input in messages and records
     time_range range;             // the records reported: since <= time < until
-    summary_mode summary = summary_mode::none;
+    summary_request summary;
     bool usage_failed = false;  // a value was refused, its usage error already told
 };
 

@@ -27,34 +27,70 @@ void diagnose(line_writer& out, std::FILE* err, const char* format, ...) {
     va_end(arguments);
 }
 
-void write_shown_name(line_writer& out, const char* name) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
-    for (const char* at = name; *at != '\0'; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        switch (byte) {
-            case '\n':
-                out.text("\\n");
-                break;
-            case '\r':
-                out.text("\\r");
-                break;
-            case '\t':
-                out.text("\\t");
-                break;
-            case 0x1B:
-                out.text("\\033");
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out.text("\\x")
-                        .character(hex_digits[byte >> 4])
-                        .character(hex_digits[byte & 0xF]);
-                } else {
-                    out.character(static_cast<char>(byte));
-                }
-                break;
+namespace {
+
+// How a byte of a shown text is written: as it is, or by its escape.
+struct byte_escape {
+    unsigned char byte;
+    const char* text;
+};
+constexpr byte_escape named_escapes[] = {
+    {'\n', "\\n"},
+    {'\r', "\\r"},
+    {'\t', "\\t"},
+    {0x1B, "\\033"},
+};
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+// The escape of the byte at text[i], or nullptr for a byte shown as it is; a control byte
+// without a name of its own is \xHH (hex filled in by the caller).
+const char* escape_of(const unsigned char* text, std::size_t i, std::size_t length) {
+    const unsigned char byte = text[i];
+    for (const byte_escape& escape : named_escapes) {
+        if (escape.byte == byte) {
+            return escape.text;
         }
     }
+    const bool c1_sequence =
+        byte == 0xC2 && i + 1 < length && text[i + 1] >= 0x80 && text[i + 1] <= 0x9F;
+    const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+    return control || c1_sequence ? "\\x" : nullptr;
+}
+
+}  // namespace
+
+void write_shown_text(line_writer& out, const char* text, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char* escape = escape_of(bytes, i, length);
+        if (escape == nullptr) {
+            out.character(text[i]);
+            continue;
+        }
+        out.text(escape);
+        if (escape[1] == 'x') {
+            out.character(hex_digits[bytes[i] >> 4]).character(hex_digits[bytes[i] & 0xF]);
+        }
+    }
+}
+
+void write_shown_name(line_writer& out, const char* name) {
+    write_shown_text(out, name, std::strlen(name));
+}
+
+std::size_t shown_columns(const char* text, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char* escape = escape_of(bytes, i, length);
+        if (escape != nullptr) {
+            columns += escape[1] == 'x' ? 4 : std::strlen(escape);
+        } else if (bytes[i] < 0x80 || bytes[i] >= 0xC0) {
+            ++columns;  // a character, not the continuation of one
+        }
+    }
+    return columns;
 }
 
 // "PROGRAM: FILE: " on err, the name shown safely, after the report so far.

@@ -3,6 +3,7 @@
 // begins with the program's name, set once by the program's run routine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,9 +19,13 @@ void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // A file's name as messages and banners show it: a line end, a carriage return, a tab, an
-// escape and every other control byte are written as \n, \r, \t, \033 and \xHH, so that no
-// name can split a message or drive the terminal; every other byte as it is.
+// escape and every other control byte are written as \n, \r, \t, \033 and \xHH, C1 controls
+// too (a byte from 0x80 to 0x9F, and U+0080 to U+009F, C2 80 to C2 9F), so that no name can
+// split a message or drive the terminal; every other byte as it is.
 void write_shown_name(line_writer& out, const char* name);
+// The same of a text of length bytes (a callsign), and the columns it takes on a terminal.
+void write_shown_text(line_writer& out, const char* text, std::size_t length);
+std::size_t shown_columns(const char* text, std::size_t length);
 
 // "PROGRAM: FILE: reason", the file's name shown as write_shown_name shows it.
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason);

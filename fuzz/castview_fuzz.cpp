@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "bl_summary.h"
 #include "castview.h"
 #include "fuzz_input.h"
 
@@ -24,18 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report.file = "fuzz.log";
             if (view == counter_view::none) {
                 // The same log twice into a summary of days.
-                bl_summary& summary = start_summary(summary_mode::day, format);
+                const bl_summary program;
+                bl_summary_run summary(program, day_summary, format);
                 decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
-                    begin_summary(summary, out);
+                    summary.begin(out);
                     for (int pass = 0; pass < 2; ++pass) {
                         std::rewind(log);
                         bl_reader summed_reader;
                         bl_report summed;
                         summed.summary = &summary;
-                        summarize_log(summary, read_broadcast_log(log, summed_reader, summed, out),
-                                      "fuzz.log", out);
+                        summary.end_log(read_broadcast_log(log, summed_reader, summed, out),
+                                        "fuzz.log", out);
                     }
-                    end_summary(summary, false, out, discarded_messages());
+                    summary.end(out, discarded_messages());
                 });
             }
             decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {

@@ -9,6 +9,7 @@
 
 #include "line_writer.h"
 #include "record_output.h"
+#include "summary.h"
 
 // A stream that reads the input's bytes; closed with std::fclose.
 std::FILE* input_stream(const std::uint8_t* data, std::size_t size);
@@ -26,6 +27,9 @@ void decode_and_print(const std::uint8_t* data, std::size_t size, Loop loop) {
 
 // The standard error of a fuzz run: its messages are not read.
 std::FILE* discarded_messages();
+
+// A summary of days, each with its log's rows and those of all logs.
+inline const summary_request day_summary = {true, true, false};
 
 // The three formats of a record loop.
 constexpr output_format every_format[] = {output_format::text, output_format::json,

@@ -3,6 +3,7 @@
 // kinds of callsign filter, and summed up in a summary.
 #include <initializer_list>
 
+#include "activity_summary.h"
 #include "fuzz_input.h"
 #include "sessview.h"
 
@@ -22,15 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 read_activity_log(log, report, out);
             });
             // The same log twice into a summary of days and stations.
-            report.summary = &start_summary(summary_mode::day, format);
+            activity_summary stations;
+            activity_summary_run summary(stations, day_summary, format);
+            report.summary = &summary;
+            report.stations = &stations;
             decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
-                begin_summary(*report.summary, out);
+                summary.begin(out);
                 for (int pass = 0; pass < 2; ++pass) {
                     std::rewind(log);
-                    summarize_log(*report.summary, read_activity_log(log, report, out), "fuzz.log",
-                                  out);
+                    summary.end_log(read_activity_log(log, report, out), "fuzz.log", out);
                 }
-                end_summary(*report.summary, report.summary_overflowed, out, discarded_messages());
+                summary.end(out, discarded_messages());
             });
         }
     }

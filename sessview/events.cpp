@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "activity_summary.h"
 #include "ascii.h"
 #include "code_table.h"
 #include "diagnostics.h"
@@ -1089,8 +1090,6 @@ log_outcome outcome_of_read(record_read got, const activity_reader& reader,
     return {};
 }
 
-constexpr std::size_t most_stations = 2048;
-
 // The event types that a summary counts by name, their numbers as event_types has them.
 enum counted_type : std::size_t {
     act_type_startup = 1,
@@ -1115,71 +1114,6 @@ static_assert(same_name(event_types[act_type_startup].name, "STARTUP") &&
                   same_name(event_types[act_type_dl_done].name, "DL DONE") &&
                   same_name(event_types[act_type_ul_done].name, "UL DONE"),
               "the counted types are the event types of their names");
-
-// The figures of a summary row of a station, or of the server's own events.
-struct activity_figures {
-    long logins = 0;
-    long logouts = 0;
-    long blowoffs = 0;
-    long downloads_started = 0;
-    long downloads_done = 0;
-    long uploads_started = 0;
-    long uploads_done = 0;
-    std::int64_t bytes_downloaded = 0;
-    std::int64_t bytes_uploaded = 0;
-    long ftl0_errors = 0;
-    long startups = 0;
-    long shutdowns = 0;
-    bool free_disk_known = false;
-    std::int64_t free_disk_bytes = 0;  // of the last FREE DISK
-};
-
-constexpr summary_column activity_figure_columns[] = {
-    {"callsign"},          {"logins"},          {"logouts"},         {"blowoffs"},
-    {"downloads_started"}, {"downloads_done"},  {"uploads_started"}, {"uploads_done"},
-    {"bytes_downloaded"},  {"bytes_uploaded"},  {"ftl0_errors"},     {"startups"},
-    {"shutdowns"},         {"free_disk_bytes"},
-};
-
-}  // namespace
-
-struct activity_summary {
-    summary_run<activity_figures> run;
-    // The stations by the callsigns of their events, in the order they came; the server's own
-    // events have none.
-    unsigned char callsigns[most_stations][callsign_size] = {};
-    std::size_t station_count = 0;
-    std::int16_t slots[2 * most_stations] = {};  // a station's number by its callsign, or -1
-};
-
-namespace {
-
-// "******": the events of a session whose LOGIN is not known, as the report shows them.
-constexpr unsigned char unknown_station[callsign_size] = {'*', '*', '*', '*', '*', '*'};
-
-// The number of a station of the summary, entered when new; no_station when the list is full.
-int station_number(activity_summary& summary, const unsigned char* station_callsign) {
-    std::uint64_t hash = 0;
-    for (std::size_t i = 0; i < callsign_size; ++i) {
-        hash = (hash << 8) | station_callsign[i];
-    }
-    const std::size_t first = (hash * 0x9E3779B97F4A7C15u >> 32) % std::size(summary.slots);
-    for (std::size_t probe = 0; probe < std::size(summary.slots); ++probe) {
-        std::int16_t& slot = summary.slots[(first + probe) % std::size(summary.slots)];
-        if (slot < 0) {
-            if (summary.station_count == most_stations) {
-                return no_station;
-            }
-            std::memcpy(summary.callsigns[summary.station_count], station_callsign, callsign_size);
-            slot = static_cast<std::int16_t>(summary.station_count);
-            return static_cast<int>(summary.station_count++);
-        }
-        if (std::memcmp(summary.callsigns[slot], station_callsign, callsign_size) == 0) {
-            return slot;
-        }
-    }
-    return no_station;
-}
 
 // Per event type, its ftl0_error field's place in its fields, or most_event_fields for none:
 // found once, when the code is compiled, not per event.
@@ -1208,7 +1142,8 @@ const record_field* error_field(const unsigned char* record) {
     return index < most_event_fields ? &event_types[type].fields[index] : nullptr;
 }
 
-void add_event(activity_figures& figures, const event_type& event, const unsigned char* record) {
+void add_event(activity_summary_figures& figures, const event_type& event,
+               const unsigned char* record) {
     const std::size_t length = bits_of(record, length_field);
     const auto signed_field = [&](const record_field& field) {
         return field_within(field, length) ? value_of(record, field) : 0;
@@ -1259,84 +1194,32 @@ void add_event(activity_figures& figures, const event_type& event, const unsigne
     }
 }
 
-[[gnu::noinline]] void add_to_summary(activity_summary& summary, const activity_reader& reader,
-                                      const unsigned char* record, bool& overflowed) {
-    const event_type& event = type_of_record(record);
-    const log_time time = bits_of(record, event_time);
-    // A record too short for its time counts in its log's row of no day, at no time.
-    const bool dated = field_within(event_time, bits_of(record, length_field));
-    int station = no_station;
-    const event_station_of named = event_station(reader, record);
-    if (named.callsign != nullptr && named.callsign_known) {
-        station = station_number(summary, named.callsign);
-    } else if (event.prefix != prefix_kind::plain) {
-        station = station_number(summary, unknown_station);
+// The station of an event's row: the server's for an event that names none; else the station
+// its bytes (or its session's LOGIN) name by their callsign, or unknown.
+std::int32_t summary_station_of(activity_summary& stations, const activity_reader& reader,
+                                const unsigned char* record) {
+    if (type_of_record(record).prefix == prefix_kind::plain) {
+        return activity_summary::server;
     }
-    if (station == no_station && event.prefix != prefix_kind::plain) {
-        overflowed = true;
+    const event_station_of named = event_station(reader, record);
+    if (named.callsign == nullptr || !named.callsign_known) {
+        return activity_summary::unknown;
+    }
+    return stations.station_of(named.callsign, callsign_length(named.callsign));
+}
+
+[[gnu::noinline]] void add_to_summary(activity_summary_run& summary, activity_summary& stations,
+                                      const activity_reader& reader, const unsigned char* record) {
+    const std::int32_t station = summary_station_of(stations, reader, record);
+    if (station == no_station) {
+        summary.overflow();
         return;
     }
-    const std::int64_t day =
-        summary.run.mode == summary_mode::day && dated ? time / 86400 : every_day;
-    summary_table<activity_figures>* const tables[] = {&summary.run.log_rows,
-                                                       &summary.run.run_rows};
-    for (summary_table<activity_figures>* table : tables) {
-        summary_table<activity_figures>::row* row = table->take(day, station, time, dated);
-        if (row == nullptr) {
-            overflowed = true;
-            continue;
-        }
-        add_event(row->figures, event, record);
-    }
-    if (dated) {
-        summary.run.bars.add(time, 1);
-    }
-}
-
-// The station of a row: its callsign, or nullptr for the server's own row.
-const unsigned char* row_station(const void* owner, const summary_head& head) {
-    const auto& summary = *static_cast<const activity_summary*>(owner);
-    return head.station == no_station ? nullptr : summary.callsigns[head.station];
-}
-
-void print_figures(const void* owner, const summary_head& head, const activity_figures& figures,
-                   line_writer& out) {
-    const unsigned char* station = row_station(owner, head);
-    if (station == nullptr) {
-        out.left("(server)", 8);
-    } else {
-        out.left(reinterpret_cast<const char*>(station), callsign_length(station), 8);
-    }
-    out.decimal(figures.logins, 7).decimal(figures.downloads_started, 6);
-    out.decimal(figures.downloads_done, 6).decimal(figures.uploads_started, 6);
-    out.decimal(figures.uploads_done, 6).decimal(figures.bytes_downloaded, 12);
-    out.decimal(figures.bytes_uploaded, 12).decimal(figures.ftl0_errors, 7);
-}
-
-void write_figures(const void* owner, const summary_head& head, const activity_figures& figures,
-                   record_output& columns) {
-    const unsigned char* station = row_station(owner, head);
-    const bool server = station == nullptr;
-    std::size_t column = summary_head_column_count;
-    if (server) {
-        columns.set_null(column++);
-    } else {
-        columns.set_text(column++, reinterpret_cast<const char*>(station),
-                         callsign_length(station));
-    }
-    const long counts[] = {figures.logins,         figures.logouts,
-                           figures.blowoffs,       figures.downloads_started,
-                           figures.downloads_done, figures.uploads_started,
-                           figures.uploads_done};
-    for (long figure : counts) {
-        columns.set_number(column++, figure);
-    }
-    columns.set_number(column++, figures.bytes_downloaded);
-    columns.set_number(column++, figures.bytes_uploaded);
-    columns.set_number(column++, figures.ftl0_errors);
-    columns.set_number_or_null(column++, server, figures.startups);
-    columns.set_number_or_null(column++, server, figures.shutdowns);
-    columns.set_number_or_null(column, server && figures.free_disk_known, figures.free_disk_bytes);
+    // A record too short for its time counts in its log's row of no day, at no time.
+    const bool dated = field_within(event_time, bits_of(record, length_field));
+    const event_type& event = type_of_record(record);
+    summary.add(bits_of(record, event_time), dated, station, 1,
+                [&](auto& row, auto&) { add_event(row.figures, event, record); });
 }
 
 }  // namespace
@@ -1414,7 +1297,7 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
             continue;
         }
         if (report.summary != nullptr) {
-            add_to_summary(*report.summary, reader, record, report.summary_overflowed);
+            add_to_summary(*report.summary, *report.stations, reader, record);
             continue;
         }
         if (report.format != output_format::text) {
@@ -1428,28 +1311,4 @@ log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writ
         print_event(reader, record, out);
         out.end_line();
     }
-}
-
-activity_summary& start_summary(summary_mode mode, output_format format) {
-    static activity_summary summary;
-    summary.run.start(
-        mode, format, activity_figure_columns,
-        "station  logins  dl_go dl_ok  ul_go ul_ok    bytes_down      bytes_up errors", "events",
-        print_figures, write_figures, &summary);
-    summary.station_count = 0;
-    std::fill(std::begin(summary.slots), std::end(summary.slots), std::int16_t{-1});
-    return summary;
-}
-
-void begin_summary(activity_summary& summary, line_writer& out) {
-    summary.run.begin(out);
-}
-
-void summarize_log(activity_summary& summary, const log_outcome& outcome, const char* name,
-                   line_writer& out) {
-    summary.run.end_log(outcome, name, out);
-}
-
-int end_summary(activity_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
-    return summary.run.end(overflowed, "4096 rows and 2048 stations", out, err);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // sessview's two command lines over its record loop.
+#include "activity_summary.h"
 #include "command_line.h"
 #include "diagnostics.h"
 #include "line_writer.h"
@@ -28,7 +29,8 @@ const char help_text[] =
     "  --type=NAME,...    only events of these activities, in any case, - or _ for a blank\n"
     "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
     "  --until=TIME       only the records before TIME\n"
-    "  --summary[=day]    rows of figures per log (per day), and a picture\n"
+    "  --summary[=WHAT]   rows of figures per log and station, and a picture; WHAT: day\n"
+    "                     (a row per UTC day), total (all logs alone) or day,total\n"
     "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
     "  --help             this text\n"
     "  --version          the version\n"
@@ -55,20 +57,18 @@ log_outcome report_log(void* report, std::FILE* log, const char* name, line_writ
 }
 
 int begin_run_summary(void* report, line_writer& out, std::FILE*) {
-    begin_summary(*static_cast<activity_report*>(report)->summary, out);
+    static_cast<activity_report*>(report)->summary->begin(out);
     return status_whole;
 }
 
 int end_log_summary(void* report, const log_outcome& outcome, const char* name, line_writer& out,
                     std::FILE*) {
-    activity_report& activity_log = *static_cast<activity_report*>(report);
-    summarize_log(*activity_log.summary, outcome, name, out);
+    static_cast<activity_report*>(report)->summary->end_log(outcome, name, out);
     return status_whole;
 }
 
 int end_run_summary(void* report, line_writer& out, std::FILE* err) {
-    const activity_report& activity_log = *static_cast<activity_report*>(report);
-    return end_summary(*activity_log.summary, activity_log.summary_overflowed, out, err);
+    return static_cast<activity_report*>(report)->summary->end(out, err);
 }
 
 int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
@@ -125,8 +125,11 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     report.format = options.format;
     report.columns = &columns;
     report.range = options.range;
-    if (options.summary != summary_mode::none) {
-        report.summary = &start_summary(options.summary, options.format);
+    if (options.summary.wanted) {
+        activity_summary stations;
+        activity_summary_run summary(stations, options.summary, options.format);
+        report.summary = &summary;
+        report.stations = &stations;
         return report_option_files(options, help_text, columns,
                                    {report_log, begin_run_summary, end_log_summary, end_run_summary,
                                     &report, false, false},

@@ -47,7 +47,7 @@ struct activity_reader {
 
 constexpr std::size_t most_callsigns = 32;  // of one run's filter
 
-struct activity_summary;
+class activity_summary;
 
 // How one log is reported: the format, the filters, the columns of machine records and the
 // log's name; the report's head waits for the first reported event.
@@ -61,18 +61,9 @@ struct activity_report {
     bool head_pending = true;
     time_range range;                         // the events reported, by their log time
     std::uint32_t types = ~std::uint32_t{0};  // a bit for each event type reported (0 to 22)
-    activity_summary* summary = nullptr;  // with --summary: where the events go instead of lines
-    bool summary_overflowed = false;
+    summary_run<activity_summary>* summary = nullptr;  // with --summary: where events go
+    activity_summary* stations = nullptr;              // and the stations of its rows
 };
-
-// The summary of a run (--summary): the run's one summary, ready with its columns; its head, a
-// log's rows once it is read, and the rows of all logs and the picture at the end (status 2
-// when the summary could not hold every row).
-activity_summary& start_summary(summary_mode mode, output_format format);
-void begin_summary(activity_summary& summary, line_writer& out);
-void summarize_log(activity_summary& summary, const log_outcome& outcome, const char* name,
-                   line_writer& out);
-int end_summary(activity_summary& summary, bool overflowed, line_writer& out, std::FILE* err);
 
 // Adds to types the event types that a list of activity names selects, as --type gives them:
 // names in any case, '-' or '_' for a blank, separated by commas. False for a name that is

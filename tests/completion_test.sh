@@ -37,7 +37,7 @@ expect "sessview --type=login,ul" "login,ul-done" "$breaks"
 expect "sessview --type=login,ul" "--type=login,ul-done" "$plain"
 expect "sessview --j" "--json" "$breaks"
 expect "castview --la" "--label=" "$breaks"
-expect "washview --summary=d" "day" "$breaks"
+expect "washview --summary=d" "day day,total" "$breaks"
 if [[ $failed -eq 0 ]]; then
     echo "12 passed, 0 failed"
 fi

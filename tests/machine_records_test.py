@@ -245,9 +245,11 @@ class Records(LogTest):
         # The summary counts such a record in its row at no time, and an event of a station
         # that no record's bytes name with the events of unknown sessions.
         rows = json_lines(run(SESSVIEW, "--json", "--summary", path)[1])
-        self.assertEqual([(None, 1, None), ("AB6ABC", 1, iso(DAY)), ("******", 3, iso(DAY + 1)),
-                          ("", 2, iso(DAY + 4)), ("W1", 2, iso(DAY + 7))],
-                         [(r["callsign"], r["records"], r["first_time"]) for r in rows])
+        self.assertEqual([("server", None, 1, None), ("station", "AB6ABC", 1, iso(DAY)),
+                          ("station", "W1", 2, iso(DAY + 7)), ("unnamed", None, 2, iso(DAY + 4)),
+                          ("unknown", None, 3, iso(DAY + 1))],
+                         [(r["station"], r["callsign"], r["records"], r["first_time"])
+                          for r in rows])
 
     # --- the text report and many files ---
 
@@ -280,9 +282,13 @@ class Records(LogTest):
         self.assertEqual([1, 1], [obj["record"] for obj in objects if obj["offset"] == 0])
         status, out, _ = run(WASHVIEW, "--csv", path, path)
         self.assertEqual(1, out.count(b"file,record,offset"))
-        # A summary's rows name their logs: no banners.
+        # A summary has no banner of the file loop: its table begins with its head line, and
+        # each of its tables has its own banner.
         status, out, _ = run(WASHVIEW, "--summary", path, path)
-        self.assertEqual((0, False), (status, b"==>" in out))
+        lines = out.decode().splitlines()
+        self.assertEqual((0, "records fixed"), (status, lines[0][:13]))
+        self.assertEqual(["==> %s <==" % path] * 2 + ["==> all logs <=="],
+                         [line for line in lines if line.startswith("==>")])
         # Each log's report has its own head.
         activity_log = os.path.join(SAMPLES, "activity-sample.log")
         one = run(SESSVIEW, activity_log)[1]
@@ -945,7 +951,7 @@ class Records(LogTest):
                 self.assertIn("   or: %s [OPTION]... [FILE]...\n" % name, text)
                 for option in own + ["--text", "--json", "--csv", "--help", "--version",
                                      "--since=TIME", "--until=TIME", "--label=NAME",
-                                     "--summary[=day]"]:
+                                     "--summary[=WHAT]"]:
                     self.assertIn("  " + option + " ", text)
 
 

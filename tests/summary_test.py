@@ -1,38 +1,33 @@
 # SPDX-License-Identifier: MIT
 """The summaries of the three programs (--summary), run as built: every figure against what the
-test worked out from the log it made, the text table and its picture as literal text, and the
+test worked out from the logs it made, the text table and its picture as literal text, and the
 limits of the summary's tables.
 
     python3 summary_test.py CASTVIEW SESSVIEW WASHVIEW SAMPLES_DIR
 """
 
 import csv
+import io
 import os
-import re
 import struct
 import unittest
+from collections import OrderedDict
 
-from fixtures import (DAY, LogTest, activity, bl, bl_header, every_event_log, iso, json_lines,
-                      programs_from_argv, run, seu)
+from fixtures import (BL_COUNTERS, DAY, LogTest, activity, bl, bl_header, csv_rows, iso,
+                      json_lines, programs_from_argv, run, seu, with_offsets)
 
 CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
 
 # What the summary's tables hold at the most, and what a run says beyond that.
-MOST_ROWS = 4096
-MOST_STATIONS = 2048
-MOST_FILES_HIT = 6144
-OVERFLOW = {
-    CASTVIEW: "castview: the summary holds at most 4096 rows: some records are left out\n",
-    SESSVIEW: "sessview: the summary holds at most 4096 rows and 2048 stations: some records "
-              "are left out\n",
-    WASHVIEW: "washview: the summary holds at most 4096 rows and 6144 files hit: some records "
-              "are left out\n",
-}
+MOST_STATIONS = 65536
+OVERFLOW = ("sessview: the summary holds at most 4194304 rows and 65536 stations: some records "
+            "are left out\n")
+THRESHOLD = 699868800  # castview's newer format begins after this (TZ empty: 8 hours west)
+LAST_DAY = 0xFFFFFFFF // 86400  # the day of the last log time
 
 
-def upset(time, file_number=0x123):
-    """A fixed upset found by the wash, in a file."""
-    return seu(time, 1, 2, 3, 4, 1, file_number, 1)[0]
+def upset(time, file_number=0x123, upset_type=1, function=1):
+    return seu(time, 1, 2, 3, 4, upset_type, file_number, function)
 
 
 def bar(marks):
@@ -40,185 +35,452 @@ def bar(marks):
     return "#" * marks + " " * (50 - marks)
 
 
+def marks(value, widest):
+    """The marks of a figure: the nearest whole mark, a half up, at least one above zero."""
+    if value <= 0:
+        return 0
+    return max(1, (value * 100 + widest) // (2 * widest))
+
+
+def day_of(time):
+    return iso(time)[:10] if time is not None else None
+
+
+class Log:
+    """A log the test made: its name, the fields of its records and how it ends."""
+
+    def __init__(self, path, records, end="whole", end_offset=None):
+        self.path, self.records, self.end = path, records, end
+        self.end_offset = end_offset if end_offset is not None else os.path.getsize(path)
+
+
+def expected_rows(logs, figures, by_day=False, only_total=False, station=None, order=None):
+    """The rows a summary gives: for each log (unless only the total is asked for) its rows by
+    day and station, then those of all logs together after several; figures(records) gives the
+    program's figures of a row, station(record) a record's station, order(station) its place."""
+    def rows_of(records, file, log):
+        groups = OrderedDict()
+        for record in records:
+            day = day_of(record["log_time"]) if by_day else None
+            key = (day, station(record) if station else None)
+            groups.setdefault(key, []).append(record)
+        if not groups:
+            groups[(None, None)] = []
+        keys = sorted(groups, key=lambda k: ((k[0] or ""), order(k[1]) if order else 0))
+        rows = []
+        for key in keys:
+            members = groups[key]
+            times = [r["log_time"] for r in members if r["log_time"] is not None]
+            row = dict(scope="log" if log else "all", file=file, day=key[0],
+                       records=len(members),
+                       first_time=iso(min(times)) if times else None,
+                       last_time=iso(max(times)) if times else None,
+                       end=log.end if log else None,
+                       end_offset=log.end_offset if log and log.end != "read_error" else None)
+            row.update(figures(members, key[1]))
+            rows.append(row)
+        return rows
+
+    rows = []
+    if not only_total:
+        for log in logs:
+            rows += rows_of(log.records, log.path, log)
+    if only_total or len(logs) > 1:
+        rows += rows_of([r for log in logs for r in log.records], None, None)
+    return rows
+
+
 class Summaries(LogTest):
-    def summary_rows(self, program, *words):
+    def summary(self, program, *words, status=0):
         """The rows of a summary through JSON and CSV, which must agree."""
-        return self.both_formats(program, *words)
+        got_status, out, err = run(program, "--json", *words)
+        self.assertEqual(status, got_status, err)
+        objects = json_lines(out)
+        got_status, out, _ = run(program, "--csv", *words)
+        self.assertEqual(status, got_status)
+        rows = csv_rows(out)
+        self.assertEqual(len(objects), len(rows))
+        for obj, row in zip(objects, rows):
+            self.assertEqual(list(obj), list(row))
+            for key, value in obj.items():
+                shown = "" if value is None else str(value).lower() if isinstance(value, bool) \
+                    else str(value)
+                self.assertEqual(shown, row[key], key)
+        return objects
 
-    def head_figures(self, records, day=None):
-        times = sorted(o["log_time"] for o in records)
-        return dict(records=len(records), first_time=iso(times[0]) if times else None,
-                    last_time=iso(times[-1]) if times else None)
+    def text(self, program, *words):
+        status, out, err = run(program, "--summary", *words)
+        self.assertEqual((0, ""), (status, err))
+        return out.decode().split("\n")
 
-    def test_washview_summary(self):
-        sample = os.path.join(SAMPLES, "seu-sample.log")
-        other = self.file("more.seu", seu(DAY, 1, 2, 3, 4, 2, 0x123, 2)[0] +
-                          seu(DAY + 86400, 1, 2, 3, 4, 3, 0, 9)[0] + b"\x01")
-        files = [sample, other]
-        records = {f: json_lines(run(WASHVIEW, "--json", f)[1]) for f in files}
-        ends = {sample: ("whole", os.path.getsize(sample)), other: ("cut_short", 38)}
-
-        def figures(rows):
-            places = {o["file_number"] for o in rows if o["file_number"] not in
-                      (0, 0xFFFFFFFF, 0xFFFFFFFE)}
-            return dict(upset_type_fixed=sum(o["upset_type"] == 1 for o in rows),
-                        upset_type_severe=sum(o["upset_type"] == 2 for o in rows),
-                        upset_type_other=sum(o["upset_type"] not in (1, 2) for o in rows),
-                        function_wash=sum(o["function"] == 1 for o in rows),
-                        function_read=sum(o["function"] == 2 for o in rows),
-                        function_other=sum(o["function"] not in (1, 2) for o in rows),
-                        directory_upsets=sum(o["file_number"] == 0 for o in rows),
-                        file_upsets=sum(o["file_number"] not in (0, 0xFFFFFFFF, 0xFFFFFFFE)
-                                        for o in rows),
-                        files_hit=len(places))
-
-        status, out, _ = run(WASHVIEW, "--json", "--summary", *files)
-        self.assertEqual(1, status)  # the cut log
-        rows = json_lines(out)
-        everything = records[sample] + records[other]
-        expected = [dict(file=f, day=None, end=ends[f][0], end_offset=ends[f][1],
-                         **self.head_figures(records[f]), **figures(records[f])) for f in files]
-        expected.append(dict(file=None, day=None, end=None, end_offset=None,
-                             **self.head_figures(everything), **figures(everything)))
-        self.assertEqual(expected, rows)
-        # A row a day; the same figures for the records of each UTC day.
-        rows = self.summary_rows(WASHVIEW, "--summary=day", sample)
-        days = sorted({o["time"][:10] for o in records[sample]})
-        self.assertEqual(days, [r["day"] for r in rows])
-        for row in rows:
-            of_day = [o for o in records[sample] if o["time"].startswith(row["day"])]
-            self.assertEqual(dict(**self.head_figures(of_day), **figures(of_day)),
-                             {k: row[k] for k in list(self.head_figures(of_day)) +
-                              list(figures(of_day))})
-
-    def test_castview_summary_holds_the_spreadsheet_row(self):
-        sample = os.path.join(SAMPLES, "broadcast-sample.log")
-        sheet = os.path.join(self.dir.name, "row.csv")
-        run(CASTVIEW, sample, "-x", sheet)
-        with open(sheet, newline="") as rows:
-            exported = list(csv.DictReader(rows))[0]
-        status, out, _ = run(CASTVIEW, "--json", "--summary", sample)
-        self.assertEqual(0, status)
-        [row] = json_lines(out)
-        labels = {"Start Cmds": "start_cmds", "Hole Fills": "fill_cmds", "End Cmds": "end_cmds",
-                  "No -2": "no_replies_a", "No -1": "no_replies_b", "No -3": "no_replies_c",
-                  "Bytes requested": "bytes_requested", "Bytes transmitted": "bytes_sent",
-                  "Overwritten": "bytes_overwritten", "Too old": "bytes_too_old",
-                  "Ended": "bytes_ended", "Fopen Error": "bytes_fopen_error",
-                  "PFH Error": "bytes_pfh_error", "Dir Requests": "dir_requests",
-                  "Bytes of Dirs Txd": "dir_bytes_sent", "Stations Heard": "stations_heard",
-                  "Eof": "bytes_eof", "Long cmds": "long_cmds"}
-        for label, field in labels.items():
-            self.assertEqual(int(exported[label]), row[field], field)
-        records = json_lines(run(CASTVIEW, "--json", sample)[1])
-        for field in ("bytes_sent", "dir_ticks", "file_ticks", "bytes_requested"):
-            self.assertEqual(sum(o[field] for o in records), row[field], field)
-        busiest = max(records, key=lambda o: o["bytes_sent"])
-        self.assertEqual((busiest["time"], busiest["bytes_sent"]),
-                         (row["busiest_time"], row["busiest_bytes_sent"]))
-        self.assertEqual((3, True, 24), (row["version"], row["newer_format"], row["records"]))
-        # The totals of a time range, and the text summary's picture: a bar per hour of one day.
-        status, out, _ = run(CASTVIEW, "--json", "--summary", "--since=1992-03-10T07",
-                             "--until=1992-03-10T12", sample)
-        [row] = json_lines(out)
-        kept = [o for o in records if "T07" <= o["time"][10:13] < "T12"]
-        self.assertEqual((len(kept), sum(o["bytes_sent"] for o in kept)),
-                         (row["records"], row["bytes_sent"]))
-        text = run(CASTVIEW, "--summary", sample)[1].decode().splitlines()
-        bars = [line for line in text if re.match(r"^ +\d\d:00 ", line)]
-        self.assertEqual(24, len(bars))
-        widest = max(records, key=lambda o: o["bytes_sent"])
-        self.assertIn(" " + "#" * 50 + " %d" % widest["bytes_sent"], text[text.index(
-            next(b for b in bars if b.strip().startswith(widest["time"][11:16])))])
-
-    def test_sessview_summary_by_station(self):
-        log, _ = every_event_log()
-        every = self.file("every.act", log)
-        sample = os.path.join(SAMPLES, "activity-sample.log")
-        for files in ([sample], [sample, every]):
-            with self.subTest(files=files):
-                status, out, _ = run(SESSVIEW, "--json", "--summary", *files)
-                rows = json_lines(out)
-                records = [(f, o) for f in files for o in json_lines(run(SESSVIEW, "--json", f)[1])]
-                groups = {}
-                for f, o in records:
-                    station = o["callsign"]
-                    if station is None and o["session"] is not None and o["type"] != 3:
-                        station = "******"
-                    for key in ((f, station),) + (((None, station),) if len(files) > 1 else ()):
-                        groups.setdefault(key, []).append(o)
-                self.assertEqual(len(groups), len(rows))
-                for row in rows:
-                    events = groups[row["file"], row["callsign"]]
-                    self.assertEqual(self.head_figures(events),
-                                     {k: row[k] for k in ("records", "first_time", "last_time")})
-                    count = lambda type_: sum(o["type"] == type_ for o in events)
-                    self.assertEqual(
-                        dict(logins=count(3), logouts=count(4), blowoffs=count(5),
-                             downloads_started=count(11), downloads_done=count(19),
-                             uploads_started=count(12), uploads_done=count(20),
-                             bytes_downloaded=sum(o["byte_count"] for o in events
-                                                  if o["type"] == 19),
-                             bytes_uploaded=sum(o["byte_count"] for o in events
-                                                if o["type"] == 20),
-                             ftl0_errors=sum(bool(o.get("ftl0_error")) for o in events)),
-                        {k: row[k] for k in ("logins", "logouts", "blowoffs",
-                                             "downloads_started", "downloads_done",
-                                             "uploads_started", "uploads_done",
-                                             "bytes_downloaded", "bytes_uploaded",
-                                             "ftl0_errors")})
-                    if row["callsign"] is None:
-                        self.assertEqual((count(1), count(2)),
-                                         (row["startups"], row["shutdowns"]))
-                        free = [o["free_bytes"] for o in events if o["type"] == 9]
-                        self.assertEqual(free[-1] if free else None, row["free_disk_bytes"])
-                    else:
-                        self.assertIsNone(row["startups"])
-        # The summary's rows through CSV are those of JSON.
-        self.summary_rows(SESSVIEW, "--summary", "--call=KB6ABC", sample)
-        status, out, err = run(SESSVIEW, "--summary=week", sample)
-        self.assertEqual(2, status)
-        self.assertIn("unknown summary 'week'", err)
-
-
-    # --- the picture ---
+    def table(self, program, *words):
+        """The text table: its lines above the picture."""
+        lines = self.text(program, *words)
+        return lines[:lines.index("")]
 
     def picture(self, program, *words):
         """The lines of a text summary below its table: the picture."""
-        status, out, err = run(program, "--summary", *words)
-        self.assertEqual((0, ""), (status, err))
-        lines = out.decode().split("\n")
+        lines = self.text(program, *words)
         return lines[lines.index("") + 1:] if "" in lines[:-1] else []
+
+    def expect_modes(self, program, logs, figures, **grouping):
+        """The rows of each way of asking, against the rows worked out here."""
+        files = [log.path for log in logs]
+        for words, by_day, only_total in ((["--summary"], False, False),
+                                          (["--summary=day"], True, False),
+                                          (["--summary=total"], False, True),
+                                          (["--summary=day,total"], True, True),
+                                          (["--summary=total,day"], True, True)):
+            with self.subTest(words=words, logs=len(logs)):
+                expected = expected_rows(logs, figures, by_day, only_total, **grouping)
+                status = max({"whole": 0, "cut_short": 1, "damaged": 1,
+                              "read_error": 2}[log.end] for log in logs)
+                self.assertEqual(expected, self.summary(program, *words, *files, status=status))
+
+    # --- the figures of each program ---
+
+    def test_washview_figures(self):
+        """Upsets by type, by function and by the place the report shows (together as many as
+        the records), and the distinct files among them, per row."""
+        first = [upset(DAY + 10), upset(DAY + 20, 0x123, 2), upset(DAY + 30, 0, 1),
+                 upset(DAY + 40, 0xFFFFFFFF, 3), upset(DAY + 50, 0xFFFFFFFE),
+                 upset(DAY + 86400, 0x456), upset(DAY + 86400 + 5, 0, 2, 2),
+                 upset(DAY + 86400 + 9, 0x123, 1, 2), upset(DAY + 3 * 86400, 0x123, 3, 9),
+                 upset(DAY + 3 * 86400 + 1, 0x789, 1, 0x101)]
+        second = [upset(DAY + 86400 + 100, 0x999), upset(DAY + 5, 0x123)]
+        log, made = with_offsets(first)
+        one = Log(self.file("one.seu", log), made)
+        log, made = with_offsets(second)
+        two = Log(self.file("two.seu", log + b"\x01\x02"), made, "cut_short", len(log))
+
+        def figures(records, _):
+            places = []
+            for r in records:
+                place = "unknown"
+                if r["function"] == 1:
+                    place = {0: "directory", 0xFFFFFFFF: "fat",
+                             0xFFFFFFFE: "free_space"}.get(r["file_number"], "file")
+                places.append(place)
+            count = lambda key, values: sum(r[key] in values for r in records)
+            return dict(upset_type_fixed=count("upset_type", (1,)),
+                        upset_type_severe=count("upset_type", (2,)),
+                        upset_type_other=len(records) - count("upset_type", (1, 2)),
+                        function_wash=count("function", (1,)),
+                        function_read=count("function", (2,)),
+                        function_other=len(records) - count("function", (1, 2)),
+                        directory_upsets=places.count("directory"),
+                        fat_upsets=places.count("fat"),
+                        free_space_upsets=places.count("free_space"),
+                        file_upsets=places.count("file"),
+                        unknown_place_upsets=places.count("unknown"),
+                        files_hit=len({r["file_number"] for r, p in zip(records, places)
+                                       if p == "file"}))
+
+        self.expect_modes(WASHVIEW, [one], figures)
+        self.expect_modes(WASHVIEW, [one, two], figures)
+
+    def test_castview_figures(self):
+        """The totals of what each record holds, by the format of its own log; the version and
+        format of a row's records (null where they differ); the busiest interval, the first of
+        the most bytes sent."""
+        newer = [bl(DAY + 3600 * i, 3, bytes_sent=sent, bytes_requested=1000 * i,
+                    bytes_overwritten=100, bytes_too_old=7, stations_heard=65535,
+                    long_cmds=32767, bytes_eof=-5)
+                 for i, sent in enumerate([5, 9, 9, 2])]
+        newer.append(bl(DAY + 86400, 1, bytes_sent=1))  # 64 bytes: no ticks, stations, EOF
+        older = [bl(THRESHOLD - 60, 2, bytes_overwritten=5, bytes_sent=3, dir_ticks=4)]
+
+        def log_of(name, header, records):
+            data, made = header, []
+            for number, (record, values) in enumerate(records, 1):
+                made.append(dict(values, log_time=struct.unpack_from("<I", record, 2)[0],
+                                 newer=None))
+                data += record
+            return self.file(name, data), made
+
+        path, made = log_of("newer.bl", bl_header(3), newer)
+        for record in made:
+            record["newer"], record["version"] = True, 3
+        newer_log = Log(path, made)
+        path, made = log_of("older.bl", bl_header(2), older)
+        for record in made:
+            record["newer"], record["version"] = False, 2
+        older_log = Log(path, made)
+
+        def figures(records, _):
+            row = {}
+            versions = {r["version"] for r in records}
+            formats = {r["newer"] for r in records}
+            row["version"] = versions.pop() if len(versions) == 1 else None
+            row["newer_format"] = formats.pop() if len(formats) == 1 else None
+            for name, _, _ in BL_COUNTERS:
+                held = lambda r: r[name] is not None and (
+                    r["newer"] or name not in ("bytes_overwritten", "bytes_too_old"))
+                row[name] = sum(r[name] for r in records if held(r))
+            sent = [r for r in records if r["bytes_sent"] is not None]
+            busiest = max(sent, key=lambda r: r["bytes_sent"]) if sent else None
+            row["busiest_time"] = iso(busiest["log_time"]) if busiest else None
+            row["busiest_bytes_sent"] = busiest["bytes_sent"] if busiest else None
+            return row
+
+        self.expect_modes(CASTVIEW, [newer_log], figures)
+        self.expect_modes(CASTVIEW, [newer_log, older_log], figures)
+        self.expect_modes(CASTVIEW, [older_log, newer_log], figures)
+        # Each record counts by its own format: the overwritten bytes of the newer log alone.
+        for files, overwritten in (([newer_log.path, older_log.path], [400, 0, 400]),
+                                   ([older_log.path, newer_log.path], [0, 400, 400])):
+            rows = self.summary(CASTVIEW, "--summary", *files)
+            self.assertEqual(overwritten, [r["bytes_overwritten"] for r in rows])
+        # A short counter is read as its 16 bits: 65535 is -1, summed without wrapping.
+        [row] = self.summary(CASTVIEW, "--summary", newer_log.path)
+        self.assertEqual((-4, 4 * 32767), (row["stations_heard"], row["long_cmds"]))
+
+    def test_sessview_figures_by_station(self):
+        """A row per station (its callsign up to the first NUL, letters in any case, in the
+        spelling first met), the server's own row, and the rows of a station without callsign
+        and of events whose station is not known."""
+        records = [
+            activity(1, DAY),
+            activity(3, DAY + 1, session=1, call=b"KB6ABC", rx=1),
+            activity(11, DAY + 2, session=1, file_number=5, ftl0_error=4),
+            activity(19, DAY + 3, session=1, byte_count=1000, ack=12),
+            activity(3, DAY + 4, session=2, call=b"kb6abc"),
+            activity(20, DAY + 5, session=2, start_time=DAY, byte_count=300),
+            activity(3, DAY + 6, session=3, call=b"AB\0\0\0\0"),
+            activity(3, DAY + 7, session=4, call=b"AB\0XYZ"),
+            activity(12, DAY + 8, session=4, file_number=0, ftl0_error=0),
+            activity(3, DAY + 9, session=5, call=b"******"),
+            activity(15, DAY + 10, session=5, file_number=0xFFFFFFFF, ftl0_error=9),
+            activity(15, DAY + 11, session=5, file_number=7, ftl0_error=9),
+            activity(3, DAY + 12, session=6, call=b""),
+            activity(4, DAY + 13, session=6, reason=4),
+            activity(16, DAY + 86400, session=99),  # no LOGIN of session 99
+            activity(5, DAY + 86400 + 1, session=98, reason=1),
+            activity(9, DAY + 86400 + 2, free_blocks=10, dirs=1),
+            activity(7, DAY + 86400 + 3, call=b"W1AW", file_number=1),
+            activity(6, DAY + 86400 + 4),
+            activity(200, DAY + 86400 + 5),
+            activity(9, DAY + 86400 + 6, free_blocks=20, dirs=1),
+            activity(2, DAY + 86400 + 7),
+        ]
+        log, made = with_offsets(records)
+        first = Log(self.file("a.act", log), made)
+        log, made = with_offsets([activity(3, DAY + 2 * 86400, session=7, call=b"Kb6AbC"),
+                                  activity(2, DAY + 2 * 86400 + 1)])
+        second = Log(self.file("b.act", log), made)
+        logins = {}  # session -> the station its LOGIN names, as the fixture made them
+
+        def station(record):
+            kind = {1: "server", 2: "server", 6: "server", 9: "server", 200: "server"}
+            if record["type"] in kind:
+                return ("server", None)
+            if record["type"] in (3, 7):
+                call = record["callsign"].split(b"\0")[0].decode()
+                if record["type"] == 3:
+                    logins[record["session_no"]] = call
+            else:
+                call = logins.get(record["session_no"])
+                if call is None:
+                    return ("unknown", None)
+            return ("unnamed", None) if call == "" else ("station", call.lower())
+
+        for log in (first, second):  # sessions are entered in file order
+            for record in log.records:
+                record["station"] = station(record)
+        spelling = {}
+        for log in (first, second):
+            for record in log.records:
+                kind, key = record["station"]
+                if kind == "station":
+                    spelling.setdefault(key, record.get("callsign").split(b"\0")[0].decode()
+                                        if record["type"] in (3, 7) else None)
+        ranks = {"server": 0, "station": 1, "unnamed": 2, "unknown": 3}
+
+        def figures(members, key):
+            kind, callsign = key if key else (None, None)
+            count = lambda t: sum(r["type"] == t for r in members)
+            errors = sum(r.get("ftl0_error", 0) != 0 and not (r["type"] == 15 and r[
+                "file_number"] in (0, 0xFFFFFFFF)) for r in members)
+            free = [r["free_blocks"] * 1008 for r in members if r["type"] == 9]
+            server = kind == "server"
+            return dict(station=kind, callsign=spelling[callsign] if callsign else None,
+                        logins=count(3), logouts=count(4), blowoffs=count(5),
+                        downloads_started=count(11), downloads_done=count(19),
+                        uploads_started=count(12), uploads_done=count(20),
+                        bytes_downloaded=sum(r["byte_count"] for r in members if r["type"] == 19),
+                        bytes_uploaded=sum(r["byte_count"] for r in members if r["type"] == 20),
+                        ftl0_errors=errors,
+                        startups=count(1) if server else None,
+                        shutdowns=count(2) if server else None,
+                        free_disk_bytes=(free[-1] if free else None) if server else None)
+
+        grouping = dict(station=lambda r: r["station"],
+                        order=lambda key: (ranks[key[0]], key[1] or "") if key else (-1, ""))
+        self.expect_modes(SESSVIEW, [first], figures, **grouping)
+        self.expect_modes(SESSVIEW, [first, second], figures, **grouping)
+        # The three rows a callsign of asterisks, an empty one and an unknown session make,
+        # and one row of "AB" and of KB6ABC in the spelling first met.
+        rows = self.summary(SESSVIEW, "--summary", first.path)
+        self.assertEqual([("server", None), ("station", "******"), ("station", "AB"),
+                          ("station", "KB6ABC"), ("station", "W1AW"), ("unnamed", None),
+                          ("unknown", None)], [(r["station"], r["callsign"]) for r in rows])
+
+    def test_every_log_named_has_its_row(self):
+        """A log of which no record is reported has its row, with records 0 and how it ended."""
+        good = self.file("good.seu", upset(DAY)[0])
+        empty = self.file("empty.seu", b"")
+        cut = self.file("cut.seu", b"\x01\x02\x03")
+        missing = os.path.join(self.dir.name, "missing.seu")
+        rows = self.summary(WASHVIEW, "--summary=day", "--until=1993-01-01", good, empty, cut,
+                            missing, status=2)
+        self.assertEqual([("log", good, "1992-03-10", 1, "whole", 19),
+                          ("log", empty, None, 0, "whole", 0),
+                          ("log", cut, None, 0, "cut_short", 0),
+                          ("log", missing, None, 0, "read_error", None),
+                          ("all", None, "1992-03-10", 1, None, None)],
+                         [(r["scope"], r["file"], r["day"], r["records"], r["end"],
+                           r["end_offset"]) for r in rows])
+        self.assertEqual((None, None, 0), (rows[1]["first_time"], rows[1]["last_time"],
+                                           rows[1]["upset_type_fixed"]))
+        damaged = self.file("damaged.act", b"\x01\x29" + bytes(39))
+        bad_header = self.file("version0.bl", bl_header(0) + bl(DAY)[0])
+        for program, log, end in ((SESSVIEW, damaged, "damaged"),
+                                  (CASTVIEW, bad_header, "damaged"),
+                                  (WASHVIEW, good, "whole")):
+            with self.subTest(program=program):
+                words = ["--since=1993-01-01"] if log == good else []
+                status = 0 if log == good else 1
+                [row] = self.summary(program, "--summary", *words, log, status=status)
+                self.assertEqual((log, 0, end), (row["file"], row["records"], row["end"]))
+
+    # --- one question, one table ---
+
+    def test_a_sum_over_a_scope_counts_each_record_once(self):
+        logs = [self.file("%d.bl" % day, bl_header(3) + b"".join(
+            bl(DAY + 86400 * day + 3600 * hour, bytes_sent=1000 * day + hour)[0]
+            for hour in range(3))) for day in range(3)]
+        sent = sum(1000 * day + hour for day in range(3) for hour in range(3))
+        status, out, _ = run(CASTVIEW, "--summary=day", "--csv", *logs)
+        rows = list(csv.DictReader(io.StringIO(out.decode())))
+        self.assertEqual(["scope", "file", "day"], list(rows[0])[:3])
+        for scope in ("log", "all"):
+            self.assertEqual(sent, sum(int(r["bytes_sent"]) for r in rows if r["scope"] == scope))
+        rows = self.summary(CASTVIEW, "--summary=day,total", *logs)
+        self.assertEqual([("all", iso(DAY + 86400 * day)[:10], 3000 * day + 3)
+                          for day in range(3)],
+                         [(r["scope"], r["day"], r["bytes_sent"]) for r in rows])
+
+    def test_figures_of_64_bits(self):
+        """A month of 744 hours at 3,000,000 bytes an hour: 2,232,000,000 in every format, and
+        in the picture; the text columns stay apart for any figure."""
+        log = self.file("month.bl", bl_header(3) + b"".join(
+            bl(DAY + 3600 * hour, bytes_sent=3000000, bytes_requested=3000000)[0]
+            for hour in range(744)))
+        [row] = self.summary(CASTVIEW, "--summary", log)
+        self.assertEqual((2232000000, 2232000000), (row["bytes_sent"], row["bytes_requested"]))
+        table = self.table(CASTVIEW, log)
+        self.assertEqual(["records", "requested", "sent", "dir_sent", "busiest", "busiest_sent",
+                          "end"], table[0].split())
+        self.assertEqual(["744", "2232000000", "2232000000", "0", iso(DAY), "3000000", "whole"],
+                         table[2].split())
+        days = [line for line in self.picture(CASTVIEW, log)[1:] if line]
+        self.assertEqual((31, 2232000000), (len(days), sum(int(line.split()[-1]) for line in days)))
+        # A busiest figure of ten digits and 100,000 upsets keep a blank before them.
+        big = self.file("big.bl", bl_header(3) + bl(DAY, bytes_sent=1000000000)[0])
+        self.assertEqual(["1", "0", "1000000000", "0", iso(DAY), "1000000000", "whole"],
+                         self.table(CASTVIEW, big)[2].split())
+        many = self.file("many.seu", upset(DAY, 0)[0] * 100000)
+        self.assertEqual(["100000", "100000", "0", "100000", "0", "100000", "0", "0", "0", "0",
+                          "0", "whole"], self.table(WASHVIEW, many)[2].split())
+
+    def test_text_table(self):
+        """Heads that are unique, '-' for an empty cell, names shown escaped, every line of
+        the samples' summaries within 80 columns."""
+        samples = {CASTVIEW: "broadcast-sample.log", SESSVIEW: "activity-sample.log",
+                   WASHVIEW: "seu-sample.log"}
+        for program, sample in samples.items():
+            path = os.path.join(SAMPLES, sample)
+            for words in ([path], ["--summary=day", path, path], ["--summary=day,total", path]):
+                with self.subTest(program=program, words=words):
+                    status, out, _ = run(program, "--summary", *words)
+                    lines = out.decode().splitlines()
+                    self.assertEqual([], [line for line in lines
+                                          if len(line) > 80 and not line.startswith("==> ")])
+                    heads = lines[0].split()
+                    self.assertEqual(len(heads), len(set(heads)))
+                    rows = [line.split() for line in lines[1:lines.index("")]
+                            if not line.startswith("==> ")]
+                    self.assertEqual({len(heads)}, {len(row) for row in rows})
+        path = os.path.join(SAMPLES, "seu-sample.log")
+        table = self.table(WASHVIEW, path, path)
+        self.assertEqual(["==> %s <==" % path, "==> %s <==" % path, "==> all logs <=="],
+                         [line for line in table if line.startswith("==> ")])
+        self.assertEqual("-", table[-1].split()[-1])  # the end of the rows of all logs
+        # A callsign or a file name that would drive the terminal is shown escaped.
+        log, _ = with_offsets([activity(3, DAY, session=1, call=b"\x1b[J\n\xc2\x9b"),
+                               activity(16, DAY + 1, session=1)])
+        odd = self.file("a\nb\x1b]0;X\x07.act", log)
+        table = self.table(SESSVIEW, odd)
+        self.assertEqual("==> %s/a\\nb\\033]0;X\\x07.act <==" % self.dir.name, table[1])
+        self.assertEqual(["\\033[J\\n\\xc2\\x9b", "1"], table[2].split()[:2])
+
+    def test_files_hit_are_counted_per_row(self):
+        log = self.file("files.seu", b"".join(upset(DAY + 86400 * day + i, 1 + i)[0]
+                                              for day in range(2) for i in range(3100)))
+        rows = self.summary(WASHVIEW, "--summary=day", log)
+        self.assertEqual([3100, 3100], [r["files_hit"] for r in rows])
+
+    # --- the picture ---
 
     def test_bars_round_to_the_nearest_mark(self):
         """The fullest hour has 50 marks; the others round to the nearest mark, at least one
         for a figure above zero, each bar padded so that the figures behind them line up."""
         counts = [200, 1, 3, 7, 99]  # upsets in the hours from 00:00 on
-        marks = [50, 1, 1, 2, 25]  # 200 is 50 marks: 0.25, 0.75, 1.75 and 24.75 marks
-        log = b"".join(upset(DAY + 3600 * hour + i) for hour, count in enumerate(counts)
+        shown = [50, 1, 1, 2, 25]  # 200 is 50 marks: 0.25, 0.75, 1.75 and 24.75 marks
+        log = b"".join(upset(DAY + 3600 * hour + i)[0] for hour, count in enumerate(counts)
                        for i in range(count))
-        expected = ["upsets per hour of 1992-03-10"]
+        expected = ["upsets per hour of 1992-03-10 (UTC):"]
         for hour in range(24):
             count = counts[hour] if hour < len(counts) else 0
-            shown = marks[hour] if hour < len(marks) else 0
-            expected.append("     %02d:00 %s %d" % (hour, bar(shown), count))
+            expected.append("     %02d:00 %s %d" % (hour, bar(shown[hour] if hour < len(shown)
+                                                           else 0), count))
         self.assertEqual(expected + [""], self.picture(WASHVIEW, self.file("hours.seu", log)))
 
-    def test_a_picture_of_several_days(self):
-        """A log of several days is drawn by days, in their order, even when a later record
-        falls on the first day again or the records come out of order."""
-        for name, days in (("back to the first day", [0, 1, 0]),
-                           ("out of order", [2, 0, 1, 0])):
-            with self.subTest(name):
-                log = b"".join(upset(DAY + 86400 * day + 60) for day in days)
-                counts = [days.count(day) for day in range(max(days) + 1)]
-                expected = ["upsets per day:"] + [
-                    "1992-03-%02d %s %d" % (10 + day, bar(50 * count // max(counts)), count)
-                    for day, count in enumerate(counts)]
-                self.assertEqual(expected + [""], self.picture(WASHVIEW, self.file("d.seu", log)))
+    def test_picture_intervals(self):
+        """A bar per day up to about three months, then per week from Monday, per month and
+        per year, at most about 100 bars, each holding exactly its interval and every interval
+        its bar; the days in order whatever the order of the records."""
+        cases = [  # days of the records from 1992-03-10 (a Tuesday), the title, the bars
+            ([2, 0, 1, 0], "per day, 1992-03-10 to 1992-03-12",
+             [("1992-03-10", 2), ("1992-03-11", 1), ("1992-03-12", 1)]),
+            ([0, 3, 91], "per day, 1992-03-10 to 1992-06-09",
+             [("1992-03-10", 1), None, None, ("1992-03-13", 1)] + [None] * 87 +
+             [("1992-06-09", 1)]),
+            ([0, 5, 6, 92], "per week from Monday, 1992-03-10 to 1992-06-10",
+             [("1992-03-09", 2), ("1992-03-16", 1)] + [None] * 11 + [("1992-06-08", 1)]),
+            ([0, 697], "per week from Monday, 1992-03-10 to 1994-02-05",
+             [("1992-03-09", 1)] + [None] * 98 + [("1994-01-31", 1)]),
+            ([0, 700], "per month, 1992-03 to 1994-02",
+             [("1992-03", 1)] + [None] * 22 + [("1994-02", 1)]),
+            ([0, 21, 22, 3019], "per month, 1992-03 to 2000-06",
+             [("1992-03", 2), ("1992-04", 1)] + [None] * 97 + [("2000-06", 1)]),
+            ([0, 3200, 12000], "per year, 1992 to 2025",
+             [("1992", 1)] + [None] * 7 + [("2000", 1)] + [None] * 24 + [("2025", 1)]),
+        ]
+        for days, title, bars in cases:
+            with self.subTest(title=title):
+                log = b"".join(upset(DAY + 86400 * day + 60)[0] for day in days)
+                picture = self.picture(WASHVIEW, self.file("days.seu", log))
+                self.assertEqual("upsets %s (UTC):" % title, picture[0])
+                self.assertEqual(len(bars), len(picture) - 2)
+                widest = max(count for label, count in filter(None, bars))
+                for expected, line in zip(bars, picture[1:-1]):
+                    label, count = expected if expected else (line.split()[0], 0)
+                    self.assertEqual("%s %s %d" % (label, bar(marks(count, widest)), count),
+                                     line)
 
     def test_no_picture_without_a_record(self):
-        log = self.file("day.seu", upset(DAY))
+        log = self.file("day.seu", upset(DAY)[0])
         empty = self.file("empty.seu", b"")
         for words in ([empty], [log, "--since=1993-01-01"]):
             with self.subTest(words=words):
@@ -226,64 +488,39 @@ class Summaries(LogTest):
 
     # --- the limits of the tables ---
 
-    def test_tables_hold_exactly_their_limits(self):
-        """Each table holds as many entries as its limit; one more is told, with status 2,
-        also when an earlier log overflowed and a later one fits."""
-        def days(count):  # a record on each of so many days
-            return [DAY + 86400 * day for day in range(count)]
+    def test_the_limits_hold_a_real_archive(self):
+        """Every day a log time can name is a row; 65,536 distinct files hit in one row and
+        65,536 stations fit; one station more is told, with status 2, also when an earlier log
+        overflowed and a later one fits."""
+        every_day = self.file("days.seu", b"".join(upset(86400 * day)[0]
+                                                   for day in range(LAST_DAY + 1)))
+        status, out, err = run(WASHVIEW, "--json", "--summary=day", every_day)
+        self.assertEqual((0, "", LAST_DAY + 1), (status, err, len(out.splitlines())))
+        files = self.file("files.seu", b"".join(upset(DAY, 1 + i)[0] for i in range(65536)))
+        [row] = self.summary(WASHVIEW, "--summary", files)
+        self.assertEqual(65536, row["files_hit"])
 
-        def logins(count):  # so many stations, each logged in once
-            return b"".join(activity(3, DAY + i, session=i & 0xFFFF,
-                                     call=b"S%05d" % i)[0] for i in range(count))
+        def logins(count):
+            return b"".join(activity(3, DAY, session=i & 0xFFFF, call=b"S%05d" % i)[0]
+                            for i in range(count))
 
-        logs = {  # what a table holds: the log that fills it, and the one that overflows it
-            "castview days": (CASTVIEW, ["--summary=day"],
-                              lambda n: bl_header(3) + b"".join(bl(t)[0] for t in days(n)),
-                              MOST_ROWS),
-            "washview days": (WASHVIEW, ["--summary=day"],
-                              lambda n: b"".join(upset(t) for t in days(n)), MOST_ROWS),
-            "washview files hit": (WASHVIEW, ["--summary"],
-                                   lambda n: b"".join(upset(DAY, 1 + i) for i in range(n)),
-                                   MOST_FILES_HIT),
-            "sessview stations": (SESSVIEW, ["--summary"], logins, MOST_STATIONS),
-        }
-        for name, (program, words, log_of, limit) in logs.items():
-            with self.subTest(name):
-                full = self.file("full.log", log_of(limit))
-                over = self.file("over.log", log_of(limit + 1))
-                small = self.file("small.log", log_of(1))
-                for files, status, message in (([full], 0, ""), ([over], 2, OVERFLOW[program]),
-                                               ([over, small], 2, OVERFLOW[program])):
-                    got = run(program, "--json", *words, *files)
-                    self.assertEqual((status, message), (got[0], got[2]), files)
+        full = self.file("full.act", logins(MOST_STATIONS))
+        over = self.file("over.act", logins(MOST_STATIONS + 1))
+        small = self.file("small.act", logins(1))
+        for files, status, message in (([full], 0, ""), ([over], 2, OVERFLOW),
+                                       ([over, small], 2, OVERFLOW)):
+            with self.subTest(files=files):
+                got = run(SESSVIEW, "--json", "--summary=total", *files)
+                self.assertEqual((status, message), (got[0], got[2]))
 
-    # --- castview's figures ---
+    def test_unknown_summary(self):
+        for value in ("week", "day,day", "total,", ""):
+            with self.subTest(value=value):
+                status, out, err = run(SESSVIEW, "--summary=" + value,
+                                       os.path.join(SAMPLES, "activity-sample.log"))
+                self.assertEqual((2, b""), (status, out))
+                self.assertIn("unknown summary '%s'" % value, err)
 
-    def test_castview_busiest_interval_is_the_first_of_equal_maxima(self):
-        log = bl_header(3) + b"".join(bl(DAY + 3600 * i, bytes_sent=sent)[0]
-                                      for i, sent in enumerate([5, 9, 9, 2]))
-        [row] = json_lines(run(CASTVIEW, "--json", "--summary", self.file("b.bl", log))[1])
-        self.assertEqual((iso(DAY + 3600), 9), (row["busiest_time"], row["busiest_bytes_sent"]))
-
-    def test_castview_sums_a_short_counter_as_its_16_bits(self):
-        log = bl_header(3) + bl(DAY, long_cmds=32767)[0] + bl(DAY + 60, long_cmds=1)[0]
-        path = self.file("long.bl", log)
-        sheet = os.path.join(self.dir.name, "row.csv")
-        run(CASTVIEW, "--view=none", "--export=" + sheet, path)
-        with open(sheet, newline="") as rows:
-            exported = list(csv.DictReader(rows))[0]
-        [row] = json_lines(run(CASTVIEW, "--json", "--summary", path)[1])
-        self.assertEqual((-32768, -32768), (int(exported["Long cmds"]), row["long_cmds"]))
-
-    # --- sessview's figures ---
-
-    def test_sessview_counts_no_byte_count_beyond_a_short_record(self):
-        done = activity(19, DAY + 2, session=7, byte_count=1000, ack=12)[0]
-        short = bytearray(done)
-        short[1] = 10  # the byte count lies beyond the record's own bytes
-        log = activity(3, DAY, session=7, call=b"W1AW")[0] + done + bytes(short[:10])
-        [row] = json_lines(run(SESSVIEW, "--json", "--summary", self.file("s.act", log))[1])
-        self.assertEqual((2, 1000), (row["downloads_done"], row["bytes_downloaded"]))
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,53 +11,10 @@
 #include "diagnostics.h"
 #include "log_time.h"
 #include "record_field.h"
-#include "summary.h"
+#include "seu_layout.h"
+#include "seu_summary.h"
 
 namespace {
-
-constexpr std::size_t seu_record_size = 19;
-
-// SEU record: 19 bytes, packed, every integer little-endian and unsigned.
-//
-//   offset width field          meaning
-//   0      4     log_time       when the upset was logged
-//   4      2     cluster        RAM disk cluster of the upset
-//   6      2     sector         sector of the upset
-//   8      2     byte_offset    place of the damaged byte in its sector; shown for a fixed upset
-//   10     4     file_number    the file hit: 0 the directory, 0xFFFFFFFF the FAT,
-//                               0xFFFFFFFE free space, any other value a file number
-//   14     2     upset_type     1 fixed by the wash ("Fixed"), 2 severe ("SEVERE")
-//   16     1     pattern        bit pattern of the upset; shown for a fixed upset
-//   17     2     function       what found it: 1 the memory wash ("Wash"), 2 a read ("Read")
-enum seu_field {
-    log_time_field,
-    cluster,
-    sector,
-    byte_offset,
-    file_number,
-    upset_type,
-    pattern,
-    function,
-    seu_field_count
-};
-
-constexpr record_field seu_layout[] = {
-    time_field("log_time", 0),
-    number_field("cluster", 4, 2),
-    number_field("sector", 6, 2),
-    number_field("byte_offset", 8, 2),
-    coded_field("file_number", 10, 4, "place"),
-    coded_field("upset_type", 14, 2, "upset_type_text"),
-    number_field("pattern", 16, 1),
-    coded_field("function", 17, 2, "function_text"),
-};
-static_assert(field_count(seu_layout) == seu_field_count, "one layout entry per SEU field");
-
-static_assert(fields_fit(seu_layout, seu_record_size), "every SEU field lies within its record");
-
-constexpr std::uint32_t upset_fixed = 1;
-constexpr std::uint32_t function_wash = 1;
-constexpr std::uint32_t function_read = 2;
 
 // The Type column; any other upset type shows nothing, not even blanks.
 constexpr code_text upset_type_texts[] = {
@@ -76,10 +33,6 @@ constexpr code_text function_texts[] = {
     {1, "Wash"},
     {2, "Read"},
 };
-
-std::uint32_t seu(const unsigned char* record, seu_field field) {
-    return field_bits(record, seu_layout[field]);
-}
 
 // The File column: 9 characters for every text it names, "%08lx " for a file number.
 void write_place(const unsigned char* record, line_writer& out) {
@@ -243,122 +196,10 @@ void write_machine_record(const seu_report& report, long number, std::uint64_t o
     columns.end();
 }
 
-constexpr std::uint32_t file_of_directory = 0;
-constexpr std::uint32_t file_of_fat = 0xFFFFFFFF;
-constexpr std::uint32_t file_of_free_space = 0xFFFFFFFE;
-
-}  // namespace
-
-// The figures of a summary row: upsets by type and by function (each code the layout names,
-// and any other), directory upsets against upsets in files, and the distinct files hit.
-struct seu_figures {
-    long fixed = 0;
-    long severe = 0;
-    long other_type = 0;
-    long wash = 0;
-    long read = 0;
-    long other_function = 0;
-    long directory_upsets = 0;
-    long file_upsets = 0;
-    long files_hit = 0;
-};
-
-constexpr summary_column seu_figure_columns[] = {
-    {"upset_type_fixed"}, {"upset_type_severe"}, {"upset_type_other"},
-    {"function_wash"},    {"function_read"},     {"function_other"},
-    {"directory_upsets"}, {"file_upsets"},       {"files_hit"},
-};
-
-// The summary of a run, and the files hit in each row of the log being read and of all logs.
-struct seu_summary {
-    summary_run<seu_figures> run;
-    distinct_keys log_files;
-    distinct_keys run_files;
-};
-
-namespace {
-
-void add_upset(summary_table<seu_figures>& table, distinct_keys& files, std::int64_t day,
-               const unsigned char* record, bool& overflowed) {
-    const log_time time = seu(record, log_time_field);
-    summary_table<seu_figures>::row* row = table.take(day, no_station, time);
-    if (row == nullptr) {
-        overflowed = true;
-        return;
-    }
-    seu_figures& figures = row->figures;
-    const std::uint32_t type = seu(record, upset_type);
-    ++(type == upset_fixed ? figures.fixed : type == 2 ? figures.severe : figures.other_type);
-    const std::uint32_t found_by = seu(record, function);
-    ++(found_by == function_wash   ? figures.wash
-       : found_by == function_read ? figures.read
-                                   : figures.other_function);
-    const std::uint32_t file = seu(record, file_number);
-    if (file == file_of_directory) {
-        ++figures.directory_upsets;
-    } else if (file != file_of_fat && file != file_of_free_space) {
-        ++figures.file_upsets;
-        figures.files_hit += files.insert(row_key(row->head, file)) ? 1 : 0;
-        overflowed = overflowed || files.overflowed();
-    }
-}
-
-[[gnu::noinline]] void add_to_summary(seu_summary& summary, const unsigned char* record,
-                                      bool& overflowed) {
-    const log_time time = seu(record, log_time_field);
-    const std::int64_t day = summary.run.mode == summary_mode::day ? time / 86400 : every_day;
-    add_upset(summary.run.log_rows, summary.log_files, day, record, overflowed);
-    add_upset(summary.run.run_rows, summary.run_files, day, record, overflowed);
-    summary.run.bars.add(time, 1);
-}
-
-void print_figures(const void*, const summary_head&, const seu_figures& figures, line_writer& out) {
-    out.decimal(figures.fixed, 6).decimal(figures.severe, 7).decimal(figures.other_type, 6);
-    out.decimal(figures.wash, 6).decimal(figures.read, 6).decimal(figures.other_function, 6);
-    out.decimal(figures.directory_upsets, 6).decimal(figures.file_upsets, 6);
-    out.decimal(figures.files_hit, 6);
-}
-
-void write_figures(const void*, const summary_head&, const seu_figures& figures,
-                   record_output& columns) {
-    const long values[] = {
-        figures.fixed,    figures.severe,         figures.other_type,       figures.wash,
-        figures.read,     figures.other_function, figures.directory_upsets, figures.file_upsets,
-        figures.files_hit};
-    static_assert(std::size(values) == std::size(seu_figure_columns), "a value for each column");
-    for (std::size_t i = 0; i < std::size(values); ++i) {
-        columns.set_number(summary_head_column_count + i, values[i]);
-    }
-}
-
 }  // namespace
 
 void name_seu_columns(record_output& columns) {
     columns.name_columns(seu_columns);
-}
-
-seu_summary& start_summary(summary_mode mode, output_format format) {
-    static seu_summary summary;
-    summary.run.start(mode, format, seu_figure_columns,
-                      " fixed severe other  wash  read other   dir  file   hit", "upsets",
-                      print_figures, write_figures, &summary);
-    summary.log_files.clear();
-    summary.run_files.clear();
-    return summary;
-}
-
-void begin_summary(seu_summary& summary, line_writer& out) {
-    summary.run.begin(out);
-}
-
-void summarize_log(seu_summary& summary, const log_outcome& outcome, const char* name,
-                   line_writer& out) {
-    summary.run.end_log(outcome, name, out);
-    summary.log_files.clear();
-}
-
-int end_summary(seu_summary& summary, bool overflowed, line_writer& out, std::FILE* err) {
-    return summary.run.end(overflowed, "4096 rows and 6144 files hit", out, err);
 }
 
 log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
@@ -385,7 +226,7 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
             continue;
         }
         if (report.summary != nullptr) {
-            add_to_summary(*report.summary, record, report.summary_overflowed);
+            add_to_summary(*report.summary, record);
             continue;
         }
         if (report.format == output_format::text) {
@@ -404,19 +245,18 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out) {
 namespace {
 
 int begin_run_summary(void* report, line_writer& out, std::FILE*) {
-    begin_summary(*static_cast<seu_report*>(report)->summary, out);
+    static_cast<seu_report*>(report)->summary->begin(out);
     return status_whole;
 }
 
 int end_log_summary(void* report, const log_outcome& outcome, const char* name, line_writer& out,
                     std::FILE*) {
-    summarize_log(*static_cast<seu_report*>(report)->summary, outcome, name, out);
+    static_cast<seu_report*>(report)->summary->end_log(outcome, name, out);
     return status_whole;
 }
 
 int end_run_summary(void* report, line_writer& out, std::FILE* err) {
-    const seu_report& seu_log = *static_cast<seu_report*>(report);
-    return end_summary(*seu_log.summary, seu_log.summary_overflowed, out, err);
+    return static_cast<seu_report*>(report)->summary->end(out, err);
 }
 
 const char help_text[] =
@@ -432,7 +272,8 @@ const char help_text[] =
     "  --csv           one CSV row per upset, under a head line of the field names\n"
     "  --since=TIME    only the upsets from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
     "  --until=TIME    only the upsets before TIME\n"
-    "  --summary[=day] rows of figures per log (per day), and a picture\n"
+    "  --summary[=WHAT] rows of figures per log, and a picture; WHAT: day (a row per\n"
+    "                  UTC day), total (all logs alone) or day,total\n"
     "  --label=NAME    the name of standard input (\"-\") in messages and records\n"
     "  --help          this text\n"
     "  --version       the version\n"
@@ -468,12 +309,14 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     record_output columns;
     name_seu_columns(columns);
     seu_report report{options.format, &columns, "", options.range};
-    if (options.summary == summary_mode::none) {
+    if (!options.summary.wanted) {
         return report_option_files(options, help_text, columns,
                                    {report_log, nullptr, nullptr, nullptr, &report, false, false},
                                    argc, argv, out, err);
     }
-    report.summary = &start_summary(options.summary, options.format);
+    const seu_summary program;
+    seu_summary_run summary(program, options.summary, options.format);
+    report.summary = &summary;
     return report_option_files(
         options, help_text, columns,
         {report_log, begin_run_summary, end_log_summary, end_run_summary, &report, false, false},

@@ -18,7 +18,7 @@ enum washview_status : int {
     washview_usage = 255,
 };
 
-struct seu_summary;
+class seu_summary;
 
 // How one log is reported: the format, the columns of machine records and the log's name; or
 // the summary that its records go to instead.
@@ -26,9 +26,8 @@ struct seu_report {
     output_format format = output_format::text;
     record_output* columns = nullptr;
     const char* file = "";
-    time_range range;                 // the records reported, by their log time
-    seu_summary* summary = nullptr;   // with --summary
-    bool summary_overflowed = false;  // a row or a file that the summary could not hold
+    time_range range;                             // the records reported, by their log time
+    summary_run<seu_summary>* summary = nullptr;  // with --summary
 };
 
 // The record loop: reads one SEU log from its stream and hands each record to the printer of
@@ -37,15 +36,6 @@ log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out);
 
 // Names the columns of machine records.
 void name_seu_columns(record_output& columns);
-
-// The summary of a run (--summary): the run's one summary, ready with its columns; its head, a
-// log's rows once it is read, and the rows of all logs and the picture at the end (status 2
-// when the summary could not hold every row).
-seu_summary& start_summary(summary_mode mode, output_format format);
-void begin_summary(seu_summary& summary, line_writer& out);
-void summarize_log(seu_summary& summary, const log_outcome& outcome, const char* name,
-                   line_writer& out);
-int end_summary(seu_summary& summary, bool overflowed, line_writer& out, std::FILE* err);
 
 // The whole program: command line, head, one line per record; returns the exit status.
 int washview_run(int argc, char** argv, std::FILE* out, std::FILE* err);

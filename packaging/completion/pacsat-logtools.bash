@@ -11,7 +11,7 @@ _pacsat_logtools()
     local line=${COMP_LINE:0:COMP_POINT}
     local word=${line##*[[:space:]]}
     local program=${COMP_WORDS[0]##*/}
-    local options="--text --json --csv --since= --until= --label= --summary --summary=day --help
+    local options="--text --json --csv --since= --until= --label= --summary --summary= --help
 --version"
     case $program in
         castview) options="$options --view= --export=" ;;
@@ -41,7 +41,7 @@ _pacsat_logtools()
             COMPREPLY=($(compgen -P "$value_prefix" -f -- "$value"))
             ;;
         --summary=*)
-            COMPREPLY=($(compgen -P "$value_prefix" -W "day" -- "$value"))
+            COMPREPLY=($(compgen -P "$value_prefix" -W "day total day,total" -- "$value"))
             ;;
         --since=* | --until=* | --call=*)
             COMPREPLY=()
