@@ -138,8 +138,9 @@ class key_index {
     }
 
   private:
+    // The top bits of the key times the golden ratio: every bit of the key counts.
     std::size_t first_slot(std::uint64_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & (capacity_ - 1);
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
     }
     template <class KeyOf>
     bool grow(std::size_t entry_count, KeyOf key_of) {
@@ -151,6 +152,10 @@ class key_index {
         std::free(slots_);
         slots_ = slots;
         capacity_ = capacity;
+        shift_ = 64;
+        for (std::size_t room = capacity; room > 1; room >>= 1) {
+            --shift_;
+        }
         for (std::size_t entry = 0; entry < entry_count; ++entry) {
             std::size_t slot = first_slot(key_of(entry));
             while (slots_[slot] != 0) {
@@ -163,6 +168,7 @@ class key_index {
 
     std::uint32_t* slots_ = nullptr;  // an entry's number + 1, or 0 for an empty slot
     std::size_t capacity_ = 0;        // a power of two, at least twice the entries
+    int shift_ = 64;                  // 64 less the bits of the capacity
 };
 
 // A set of 64-bit keys, to count the distinct things of each row; what does not fit is not

@@ -69,7 +69,8 @@ TEST(SummaryPicture, ScalesAnyFigure) {
     const std::string half = std::string(25, '#') + std::string(25, ' ');
     const std::int64_t most = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(full + "|" + half, two_bars(100, 50));
-    EXPECT_EQ(full + "|" + half, two_bars(most - 1, (most - 1) / 2));
+    // Figures near the top of 64 bits (together still within them, as the day sums both).
+    EXPECT_EQ(full + "|" + half, two_bars(most / 3 * 2, most / 3));
     EXPECT_EQ(full + "|" + std::string(50, ' '), two_bars(most, -most));
 }
 
