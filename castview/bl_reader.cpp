@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The broadcast log reader and its record loop: the version header, then one BL counter record
-// at a time.
+// The broadcast log reader: the version header, then one BL counter record at a time, each
+// decoded once.
 #include <algorithm>
 #include <cstdio>
 
 #include "bl_layout.h"
-#include "bl_summary.h"
 #include "castview.h"
 
 namespace {
@@ -15,6 +14,22 @@ constexpr std::uint16_t length_of_log_time = 4;
 constexpr std::size_t skip_chunk = 256;
 
 static_assert(fields_fit(bl_body_layout, bl_body_size), "every counter lies within the body");
+
+// Every counter, and those of the older format: no overwritten and too-old bytes.
+constexpr std::uint32_t every_counter = (1u << bl_counter_count) - 1;
+constexpr std::uint32_t older_format_counters =
+    every_counter & ~(1u << bytes_overwritten) & ~(1u << bytes_too_old);
+
+// The counters that a body of a length holds.
+constexpr std::uint32_t counters_within(std::size_t body_length) {
+    std::uint32_t within = 0;
+    for (int counter = 0; counter < bl_counter_count; ++counter) {
+        if (field_within(bl_body_layout[counter], body_length)) {
+            within |= 1u << counter;
+        }
+    }
+    return within;
+}
 
 enum class record_result {
     delivered,   // a record with a body is in the body buffer
@@ -47,8 +62,7 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     return read_s16le(word);
 }
 
-record_result read_bl_record(bl_reader& reader, std::FILE* log, unsigned char (&body)[bl_body_size],
-                             counter_values& counters) {
+record_result read_bl_record(bl_reader& reader, std::FILE* log, bl_view& record) {
     reader.record_offset = reader.log_offset;
     // The length word and the log time, read in one piece; the first word of a log without a
     // version header is already in hand.
@@ -69,25 +83,29 @@ record_result read_bl_record(bl_reader& reader, std::FILE* log, unsigned char (&
     if (!head_read) {
         return record_result::cut_short;  // the kept log time stays that of the record before
     }
-    reader.length_word = read_u16le(head);
+    record.length_word = read_u16le(head);
     reader.kept_log_time = read_u32le(head + 2);
     if (!reader.first_record_read) {
         reader.first_record_read = true;
         reader.newer_format = after_threshold(reader.kept_log_time);
+        reader.format_held = reader.newer_format ? every_counter : older_format_counters;
     }
+    record.at = reader.kept_log_time;
+    record.number = reader.record_number;
+    record.offset = reader.record_offset;
 
-    if (reader.length_word < length_of_log_time) {
+    if (record.length_word < length_of_log_time) {
         return record_result::damaged;
     }
-    const std::size_t body_length = reader.length_word - length_of_log_time;
-    reader.body_length = body_length;
+    const std::size_t body_length = record.length_word - length_of_log_time;
+    record.body_length = body_length;
     if (body_length == 0) {
         return record_result::empty_body;
     }
     // A body longer than the buffer comes from a later format: its known part is kept and the
     // rest passed over.
     const std::size_t kept_length = std::min(body_length, bl_body_size);
-    if (!read_exactly(reader, log, body, kept_length)) {
+    if (!read_exactly(reader, log, reader.body, kept_length)) {
         return record_result::cut_short;
     }
     unsigned char skipped[skip_chunk];
@@ -101,92 +119,84 @@ record_result read_bl_record(bl_reader& reader, std::FILE* log, unsigned char (&
     // The layout is a constant table: unrolled, each counter is one load of its own width.
 #pragma GCC unroll 20
     for (int counter = 0; counter < bl_counter_count; ++counter) {
-        counters[counter] = field_value(body, bl_body_layout[counter]);
+        record.counters[counter] = field_value(reader.body, bl_body_layout[counter]);
     }
+    // Most records hold every counter: then no counter's place needs checking.
+    const std::uint32_t within =
+        body_length >= bl_body_size ? every_counter : counters_within(body_length);
+    record.held = within & reader.format_held;
     return record_result::delivered;
 }
 
-// The words for a version header that can't be read, as the option command line gives them.
-const char* header_reason(bl_reader& reader) {
+// How a version header that can't be read ends the log: an empty log holds no record, whole;
+// else it is damaged, in the words of the version it gave.
+log_outcome unreadable_header(bl_reader& reader, std::FILE* log) {
+    reader.version_unreadable = true;
+    if (std::ferror(log) != 0) {
+        reader.version_unreadable = false;
+        return outcome_of(piece::fault, reader.record_offset);
+    }
+    log_outcome outcome;
     if (reader.log_offset == 0) {
-        return "empty log, no version header";
-    }
-    if (reader.log_offset < 4) {
-        return "version header cut short at byte 0";
-    }
-    std::snprintf(reader.reason, sizeof reader.reason, "log version %d can't be read",
-                  static_cast<int>(reader.log_version));
-    return reader.reason;
-}
-
-// Whether the record just read lies in the report's range, counted there when it does.
-bool take_in_range(const bl_reader& reader, bl_report& report) {
-    if (!report.range.contains(reader.kept_log_time)) {
-        return false;
-    }
-    ++report.records_in_range;
-    report.last_time_in_range = reader.kept_log_time;
-    return true;
-}
-
-// The record loop, up to where the log ended.
-log_outcome read_records(std::FILE* log, bl_reader& reader, bl_report& report, line_writer& out) {
-    // A body shorter than the buffer leaves the bytes of the record before it behind.
-    unsigned char body[bl_body_size] = {};
-    counter_values counters = {};
-    reader.log_version = read_log_version(reader, log);
-    if (reader.log_version <= 0) {
-        if (std::ferror(log) != 0) {
-            return outcome_of(piece::fault, reader.record_offset);
-        }
-        log_outcome outcome;
-        outcome.end = log_end::damaged;
-        outcome.reason = header_reason(reader);
         return outcome;
     }
-    const bool may_wait = log_may_wait(log);
-    for (;;) {
-        if (may_wait && log_buffer_empty(log)) {
-            out.flush_through();
-        }
-        switch (read_bl_record(reader, log, body, counters)) {
-            case record_result::delivered:
-                if (!take_in_range(reader, report)) {
-                    break;
-                }
-                // Once standard output has failed, the records stop but the totals go on.
-                if (report.summary != nullptr) {
-                    add_to_summary(*report.summary, reader, counters);
-                } else if (!out.failed()) {
-                    if (report.format == output_format::text) {
-                        print_counter_row(reader, counters, report, out);
-                    } else {
-                        write_machine_record(reader, counters, report, out);
-                    }
-                }
-                add_to_totals(reader, counters, report);
-                break;
-            case record_result::empty_body:
-                take_in_range(reader, report);
-                break;
-            case record_result::end_of_log:
-                return std::ferror(log) != 0 ? outcome_of(piece::fault, reader.record_offset)
-                                             : log_outcome{};
-            case record_result::cut_short:
-                return std::ferror(log) != 0
-                           ? outcome_of(piece::fault, reader.record_offset)
-                           : log_outcome{log_end::cut_short, reader.record_offset, 0, 0, nullptr};
-            case record_result::damaged:
-                return {log_end::damaged, reader.record_offset, reader.length_word, 0, nullptr};
-        }
+    outcome.end = log_end::damaged;
+    if (reader.log_offset < 4) {
+        std::snprintf(reader.reason, sizeof reader.reason, "version header cut short at byte 0");
+    } else {
+        std::snprintf(reader.reason, sizeof reader.reason, "log version %d can't be read",
+                      static_cast<int>(reader.log_version));
     }
+    return outcome;
+}
+
+// How the log ended at a read that gave no record: a read fault is no end of the log.
+log_outcome ending(const bl_reader& reader, std::FILE* log, log_end end) {
+    if (std::ferror(log) != 0) {
+        return outcome_of(piece::fault, reader.record_offset);
+    }
+    log_outcome outcome;
+    outcome.end = end;
+    outcome.offset = end == log_end::whole ? 0 : reader.record_offset;
+    return outcome;
 }
 
 }  // namespace
 
-log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& report,
-                               line_writer& out) {
-    log_outcome outcome = read_records(log, reader, report, out);
-    outcome.bytes_read = reader.log_offset;
+next_record bl_reader::next(std::FILE* log, bl_view& record) {
+    if (!header_read) {
+        header_read = true;
+        log_version = read_log_version(*this, log);
+        if (log_version <= 0) {
+            ended = unreadable_header(*this, log);
+            ended.bytes_read = log_offset;
+            return next_record::end;
+        }
+    }
+    switch (read_bl_record(*this, log, record)) {
+        case record_result::delivered:
+            return next_record::record;
+        case record_result::empty_body:
+            return next_record::empty;
+        case record_result::end_of_log:
+            ended = ending(*this, log, log_end::whole);
+            break;
+        case record_result::cut_short:
+            ended = ending(*this, log, log_end::cut_short);
+            break;
+        case record_result::damaged:
+            ended = log_outcome{};
+            ended.end = log_end::damaged;
+            ended.offset = record_offset;
+            ended.length = record.length_word;
+            break;
+    }
+    ended.bytes_read = log_offset;
+    return next_record::end;
+}
+
+log_outcome bl_reader::stopped() const {
+    log_outcome outcome;
+    outcome.bytes_read = log_offset;
     return outcome;
 }

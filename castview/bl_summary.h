@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "bl_layout.h"
 #include "castview.h"
@@ -68,12 +69,59 @@ class bl_summary {
     static constexpr const char* limits = "4194304 rows";
 
     summary_cell cell(const summary_head& head, const figures& row, std::size_t column,
-                      bool in_text) const;
+                      bool) const {
+        const bool one_version = head.records > 0 && !row.versions_differ;
+        const bool one_format = head.records > 0 && !row.formats_differ;
+        switch (column) {
+            case version_column:
+                return summary_cell::number_or_none(one_version, row.version);
+            case newer_format_column:
+                return one_format ? summary_cell::flag(row.newer_format) : summary_cell{};
+            case busiest_time_column:
+                return row.busiest_known ? summary_cell::time_of(row.busiest_time) : summary_cell{};
+            case busiest_bytes_column:
+                return summary_cell::number_or_none(row.busiest_known, row.busiest_bytes_sent);
+            default:
+                return summary_cell::number(row.totals[column - first_counter_column]);
+        }
+    }
     bool station_less(std::int32_t, std::int32_t) const { return false; }
+
+    // A record's own counters into its rows, by the format of its own log; the picture shows
+    // its bytes sent.
+    void add(summary_run<bl_summary>& run, const bl_reader& log, const bl_view& record) {
+        const std::int64_t sent = record.holds(bytes_sent) ? record.counters[bytes_sent] : 0;
+        run.add(record.at, true, no_station, sent,
+                [&](auto& row, auto&) { add_record(row.figures, row.head.records, log, record); });
+    }
+
+  private:
+    // The columns before the counters, and after them.
+    static constexpr std::size_t version_column = 0;
+    static constexpr std::size_t newer_format_column = 1;
+    static constexpr std::size_t first_counter_column = 2;
+    static constexpr std::size_t busiest_time_column = first_counter_column + bl_counter_count;
+    static constexpr std::size_t busiest_bytes_column = busiest_time_column + 1;
+
+    static void add_record(figures& row, std::int64_t records, const bl_reader& log,
+                           const bl_view& record) {
+        if (records == 1) {
+            row.version = log.log_version;
+            row.newer_format = log.newer_format;
+        }
+        row.versions_differ = row.versions_differ || row.version != log.log_version;
+        row.formats_differ = row.formats_differ || row.newer_format != log.newer_format;
+        for (int counter = 0; counter < bl_counter_count; ++counter) {
+            if (record.holds(static_cast<bl_counter>(counter))) {
+                row.totals[counter] += record.counters[counter];
+            }
+        }
+        // The busiest interval is the first of those with the most bytes sent.
+        if (record.holds(bytes_sent) &&
+            (!row.busiest_known || record.counters[bytes_sent] > row.busiest_bytes_sent)) {
+            row.busiest_known = true;
+            row.busiest_time = record.at;
+            row.busiest_bytes_sent = record.counters[bytes_sent];
+        }
+    }
 };
-
-using bl_summary_run = summary_run<bl_summary>;
-
-// A record into the summary: each counter its record holds, by the format of its log.
-void add_to_summary(bl_summary_run& summary, const bl_reader& reader,
-                    const counter_values& counters);

@@ -1,30 +1,18 @@
 // SPDX-License-Identifier: MIT
-// castview: the broadcast log report, its counter views and the spreadsheet export.
+// castview: the broadcast log report, its counter views, the spreadsheet export and the
+// summary; the program as the engine runs it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "engine.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
 #include "record_field.h"
 #include "record_output.h"
-#include "summary.h"
-
-// Seconds west of UTC that a TZ value names: unset or empty is 28800; otherwise the zone name
-// is skipped and the offset read as [+|-]hh[:mm[:ss]], east negative; no digits is 0.
-std::int32_t tz_west_seconds(const char* tz);
-
-// The views of the counter report; view_layouts (counter_report.cpp) has one entry for each.
-enum class counter_view { none, bytes, commands, directories };
-constexpr std::size_t counter_view_count = 4;
-
-// The view an option word selects ("-b", "-c", "-d", letters in any case), or none.
-counter_view view_of_option(const char* word);
-// The view a name selects ("bytes", "commands", "directories", "none"); false for another.
-bool view_of_name(const char* name, counter_view& view);
 
 // The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
 // field each.
@@ -61,88 +49,90 @@ enum castview_status : int {
     castview_failure = 255,    // a close or a write that failed
 };
 
-// What the reader keeps of one log. Without a version header the first word is the first
-// record's length word: the reader keeps it rather than seeking back, so that a pipe reads like
-// a file.
-struct bl_reader {
-    std::int16_t log_version = 0;
-    bool length_word_kept = false;
-    std::uint16_t kept_length_word = 0;
-    std::uint16_t length_word = 0;   // of the record last read
-    std::size_t body_length = 0;     // bytes of its body, as its length word gives them
-    log_time kept_log_time = 0;      // of the record last read in full to its log time
-    bool first_record_read = false;  // newer_format is decided by the first record
-    bool newer_format = true;
-    std::uint64_t log_offset = 0;     // bytes read from the log so far
-    std::uint64_t record_offset = 0;  // where the record last read starts
-    long record_number = 0;           // of the record last read, from 1
-    char reason[48] = {};             // the words for a version header that can't be read
-};
+// The views of the counter report; view_layouts (bl_report.cpp) has one entry for each.
+enum class counter_view { none, bytes, commands, directories };
+constexpr std::size_t counter_view_count = 4;
 
-// A record's counters, each as its field's width and sign read it.
-using counter_values = std::int64_t[bl_counter_count];
-// Totals of counters, each kept in its counter's own width: 32 bits, or the low 16 bits for the
-// two short counters.
-using bl_totals = std::uint32_t[bl_counter_count];
+// The view an option word selects ("-b", "-c", "-d", letters in any case), or none.
+counter_view view_of_option(const char* word);
+// The view a name selects ("bytes", "commands", "directories", "none"); false for another.
+bool view_of_name(const char* name, counter_view& view);
 
+// Log time conversion: UTC calendar fields for the report, local standard time under TZ for
+// the format threshold, and the spreadsheet's serial day.
+// Seconds west of UTC that a TZ value names: unset or empty is 28800; otherwise the zone name
+// is skipped and the offset read as [+|-]hh[:mm[:ss]], east negative; no digits is 0.
+std::int32_t tz_west_seconds(const char* tz);
 // The date of the last breakdown: records of one day differ only in their time of day.
 struct date_cache {
     civil_time date = {};
     std::uint32_t day = 0;
     bool known = false;
 };
-
-class bl_summary;
-
-// How one log is reported: view and format, the head that waits for the first record, and the
-// totals, each kept in its counter's own width (32 bits, or the low 16 bits for the two short
-// counters).
-struct bl_report {
-    counter_view view = counter_view::none;
-    output_format format = output_format::text;
-    record_output* columns = nullptr;
-    const char* file = "";
-    bool head_pending = true;
-    date_cache dates;
-    std::uint32_t totals[bl_counter_count] = {};
-    summary_run<bl_summary>* summary = nullptr;  // with --summary: where the records go
-    time_range range;           // the records reported and totalled, by their log time
-    long records_in_range = 0;  // whole, with a body or without
-    log_time last_time_in_range = 0;
-};
-
-// Log time conversion.
 civil_time utc_fields(date_cache& dates, log_time time);
 bool after_threshold(log_time time);
 double serial_day(log_time time);
 
-// The record loop: reads one broadcast log from its stream (its version header, then each BL
-// record), hands each record to the printer of the report's format (the counter report, JSON
-// or CSV) and adds it to the totals; gives how the log ended. A version header that can't be
-// read ends the log with reader.reason.
-log_outcome read_broadcast_log(std::FILE* log, bl_reader& reader, bl_report& report,
-                               line_writer& out);
+// A record's counters, each as its field's width and sign read it.
+using counter_values = std::int64_t[bl_counter_count];
 
-// What bytes_requested leaves when every way a requested byte can go is taken off.
-std::int32_t unaccounted_bytes(const counter_values& counters);
-// The same of a record whose body ends at body_length: the counters beyond it count 0.
-std::int32_t unaccounted_bytes(const counter_values& counters, std::size_t body_length);
+// A BL record, decoded once: its counters as the body buffer holds them (where the record's
+// body ends, the bytes of an earlier record, as the report has always shown them), and which of
+// them are the record's own: within its body, and for the overwritten and too-old bytes, of the
+// newer format (the machine records give null for the others, and a summary counts nothing).
+struct bl_view {
+    counter_values counters;
+    std::uint32_t held;  // a bit per counter
+    log_time at;
+    std::uint16_t length_word;
+    std::size_t body_length;
+    long number;  // in its log, from 1, empty bodies counted
+    std::uint64_t offset;
 
-// The counter report's head (once) and row of a record.
-void print_counter_row(const bl_reader& reader, const counter_values& counters, bl_report& report,
-                       line_writer& out);
-// The record as one JSON object or CSV row.
-void write_machine_record(const bl_reader& reader, const counter_values& counters,
-                          const bl_report& report, line_writer& out);
-// Names the columns of machine records.
-void name_bl_columns(record_output& columns);
+    bool holds(bl_counter counter) const { return (held >> counter & 1u) != 0; }
+    bool dated() const { return true; }
+    log_time time() const { return at; }
+};
 
-// The totals and the spreadsheet export: each counter from the log version on that has it.
-void add_counters(const bl_reader& reader, const counter_values& counters, bl_totals& totals);
-void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report);
-// A total as the spreadsheet row gives it: signed in its width, 0 for the overwritten and
-// too-old bytes of the older format.
-std::int64_t exported_total(const bl_totals& totals, bl_counter counter, bool newer_format);
+// What the reader keeps of one log. Without a version header the first word is the first
+// record's length word: the reader keeps it rather than seeking back, so that a pipe reads like
+// a file.
+struct bl_reader {
+    std::int16_t log_version = 0;
+    bool header_read = false;
+    // The version header could not be read (an empty log among them); the option command line
+    // takes an empty log for one without records.
+    bool version_unreadable = false;
+    bool length_word_kept = false;
+    std::uint16_t kept_length_word = 0;
+    log_time kept_log_time = 0;      // of the record last read in full to its log time
+    bool first_record_read = false;  // newer_format is decided by the first record
+    bool newer_format = true;
+    std::uint32_t format_held = ~0u;  // the counters the log's format holds
+    std::uint64_t log_offset = 0;     // bytes read from the log so far
+    std::uint64_t record_offset = 0;  // where the record last read starts
+    long record_number = 0;           // of the record last read, from 1
+    // A body shorter than the buffer leaves the bytes of the record before it behind.
+    unsigned char body[bl_body_size] = {};
+    log_outcome ended;
+    char reason[48] = {};  // the words for a version header that can't be read
+
+    next_record next(std::FILE* log, bl_view& record);
+    log_outcome outcome() const { return ended; }
+    log_outcome stopped() const;
+    const char* end_reason() const { return reason[0] != '\0' ? reason : nullptr; }
+};
+
+// What bytes_requested leaves when every way a requested byte can go is taken off, in 32-bit
+// two's-complement arithmetic as the counters wrap: of every counter as the report shows them,
+// or of the record's own (held) counters alone.
+std::int32_t unaccounted_bytes(const counter_values& counters, std::uint32_t held = ~0u);
+
+// The totals of a log's records for its spreadsheet row, each kept in its counter's own width
+// (32 bits, or the low 16 bits for the two short counters) and summed from the log version on
+// that has it.
+using bl_totals = std::uint32_t[bl_counter_count];
+void add_counters(std::int16_t log_version, const counter_values& counters, bl_totals& totals);
 
 // The spreadsheet file of a run, opened once for it (created when missing, appended to).
 struct spreadsheet_file {
@@ -152,16 +142,64 @@ struct spreadsheet_file {
 // false with errno when the file can't be opened.
 bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file);
 bool close_spreadsheet_file(spreadsheet_file& file);
-// Appends the log's totals row, behind the column head line when the file wants one; flushes
-// the report first, and tells whether the row went into the file (errno says why not).
-bool append_csv_row(const bl_reader& reader, const bl_report& report, spreadsheet_file& file,
-                    line_writer& out);
+// Appends a log's totals row, dated by date, behind the column head line when the file wants
+// one; flushes the report first, and tells whether the row went into the file (errno says why
+// not).
+bool append_csv_row(const bl_totals& totals, bool newer_format, log_time date,
+                    spreadsheet_file& file, line_writer& out);
 // For a run that exports: a write beyond the file size limit fails (EFBIG) rather than killing
 // the run inside a row (SIGXFSZ ignored).
 void prepare_export();
-// For a run that exports: a closed pipe on standard output must not cost the row, so it is
-// made a write error like any other instead of ending the run (SIGPIPE ignored).
-void export_through_closed_pipe();
+
+// castview as the engine runs it: every record's counters into its log's totals, and with an
+// export, each log's totals row appended to the spreadsheet file.
+struct castview_program {
+    using reader = bl_reader;
+    using view = bl_view;
+    // Once standard output has failed, the records stop but the totals go on.
+    static constexpr bool reads_on_after_write_error = true;
+
+    const char* export_name = nullptr;
+    bool limited = false;   // a range is given: a row is dated by its last record in it
+    bl_totals totals = {};  // of the log being read
+    spreadsheet_file spreadsheet;
+
+    reader new_reader() const { return {}; }
+    bool selected(const view&) const { return true; }
+    void took(const reader& log, const view& record) {
+        add_counters(log.log_version, record.counters, totals);
+    }
+    int before_logs(line_writer& out, std::FILE* err);
+    int after_log(const reader& log, const log_outcome& outcome, const range_tally& tally,
+                  const char* name, line_writer& out, std::FILE* err);
+    int after_logs(line_writer& out, std::FILE* err);
+    bool closed_pipe_is_write_error() const { return export_name != nullptr; }
+
+    // The machine records: their columns, named once per run, and a record's fields.
+    static void name_columns(record_output& columns);
+    static void write_record(record_output& columns, const char* file, const reader& log,
+                             const view& record);
+};
+
+// The counter report: its head before the first record of a log, then a row per record in the
+// view it shows.
+class bl_report {
+  public:
+    explicit bl_report(counter_view view) : view_(view) {}
+    void begin_run(line_writer&) {}
+    void begin_log(const char*, line_writer&) {
+        head_pending_ = true;
+        dates_ = date_cache{};
+    }
+    void take(const bl_reader& log, const bl_view& record, line_writer& out);
+    void end_log(const log_outcome&, const char*, line_writer&) {}
+    int end_run(line_writer&, std::FILE*) { return status_whole; }
+
+  private:
+    counter_view view_;
+    bool head_pending_ = true;
+    date_cache dates_;
+};
 
 // The option command line: many logs, JSON Lines and CSV records, an export per log.
 int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// castview's positional command line over its record loop, and the run of both command lines.
-
+// castview's two command lines over the engine: the positional one of one log, a view and a
+// spreadsheet file, and the option command line of many logs.
+#include "bl_summary.h"
 #include "castview.h"
 #include "command_line.h"
 #include "diagnostics.h"
+#include "engine.h"
 
 namespace {
 
@@ -28,6 +30,41 @@ constexpr outcome_message positional_messages[] = {
      castview_cannot_open},
 };
 
+const char help_text[] =
+    "usage: castview <blname> [<-b | -c | -d> [<csvname>]]\n"
+    "   or: castview [OPTION]... [FILE]...\n"
+    "Report the broadcast counters of a broadcast log, one row per interval, and append the\n"
+    "totals of the log to a spreadsheet file.\n"
+    "\n"
+    "With a file name as the first word: the report of that log in the view of the second word\n"
+    "(-b bytes, -c commands, the default, -d directories; any other word: times only), and with\n"
+    "a third word, the totals row appended to that spreadsheet file.\n"
+    "\n"
+    "With options, or with \"-\": each FILE in turn (standard input for \"-\" or no FILE):\n"
+    "  --text             the report (the default); several files each under \"==> FILE <==\"\n"
+    "  --view=VIEW        the report's view: bytes, commands (the default), directories, none\n"
+    "  --json             one JSON object per record (JSON Lines)\n"
+    "  --csv              one CSV row per record, under a head line of the field names\n"
+    "  --export=CSVFILE   append one totals row per log to the spreadsheet file CSVFILE\n"
+    "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
+    "  --until=TIME       only the records before TIME\n"
+    "  --summary[=WHAT]   rows of figures per log, and a picture; WHAT: day (a row per\n"
+    "                     UTC day), total (all logs alone) or day,total\n"
+    "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
+    "  --help             this text\n"
+    "  --version          the version\n"
+    "  --                 ends the options\n"
+    "\n"
+    "Exit status: 0 the report; 1 no log named; 2 the log can't be opened or read;\n"
+    "255 the spreadsheet file or the standard output can't be written. With options:\n"
+    "0 every log whole; 1 a log damaged or cut short; 2 a file that can't be opened or read,\n"
+    "a usage error or a write error.\n"
+    "\n"
+    "TZ (a zone name, hours west of UTC, optionally :minutes[:seconds]; unset: 8 hours west)\n"
+    "decides only whether a log is of the older or the newer counter format.\n";
+
+enum castview_option : int { option_view = program_option, option_export };
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         for (const char* line : usage_lines) {
@@ -40,24 +77,24 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         prepare_export();
         export_through_closed_pipe();
     }
-    bl_report report;
-    report.view = argc == 2 ? counter_view::commands : view_of_option(argv[2]);
+    bl_report report(argc == 2 ? counter_view::commands : view_of_option(argv[2]));
 
     std::FILE* log = open_log(argv[1]);
     if (log == nullptr) {
         diagnose(out, err, "castview - Error: input file does not exist.\n");
         return run_status(out, err, castview_cannot_open, castview_failure);
     }
+    castview_program program;
     bl_reader reader;
-    const log_outcome outcome = read_broadcast_log(log, reader, report, out);
-    const bool version_read = outcome.reason == nullptr;
-    if (!version_read) {
+    range_tally tally;
+    const log_outcome outcome = read_log(program, reader, log, time_range{}, report, tally, out);
+    if (reader.version_unreadable) {
         out.text("Error reading version ID from log file.\n");
     }
     const int close_status = close_log(log) == 0 ? 0 : castview_failure;
-    int status = version_read
-                     ? tell_outcome(positional_messages, outcome, argv[1], close_status, out, err)
-                     : close_status;
+    int status = reader.version_unreadable
+                     ? close_status
+                     : tell_outcome(positional_messages, outcome, argv[1], close_status, out, err);
     if (outcome.end == log_end::read_error) {
         return run_status(out, err, status, castview_failure);
     }
@@ -66,7 +103,8 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         status = 0;
         spreadsheet_file file;
         bool appended =
-            open_spreadsheet_file(argv[3], file) && append_csv_row(reader, report, file, out);
+            open_spreadsheet_file(argv[3], file) &&
+            append_csv_row(program.totals, reader.newer_format, reader.kept_log_time, file, out);
         if (file.descriptor >= 0) {
             appended = close_spreadsheet_file(file) && appended;
         }
@@ -80,6 +118,42 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
 
 }  // namespace
 
+int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err) {
+    static const option own_options[] = {
+        {"view", required_argument, nullptr, option_view},
+        {"export", required_argument, nullptr, option_export},
+    };
+    common_options options;
+    counter_view view = counter_view::commands;
+    castview_program program;
+    const auto take_own = [&](int id, const char* value) {
+        if (id == option_view) {
+            if (!value_given(value, "--view", out, err)) {
+                return false;
+            }
+            if (!view_of_name(value, view)) {
+                usage_error(out, err, "unknown view '%s'", value);
+                return false;
+            }
+            return true;
+        }
+        program.export_name = value;
+        return value_given(value, "--export", out, err);
+    };
+    if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
+        return status_failure;
+    }
+    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+        return status;
+    }
+    program.limited = options.range.limited();
+    bl_report report(view);
+    bl_summary figures;
+    return run_option_files(program, setup_after_options(options, argc, argv), report, figures, out,
+                            err);
+}
+
 int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    return run_program("castview", run_positional, castview_run_options, argc, argv, stream, err);
+    return run_command_lines("castview", run_positional, castview_run_options, argc, argv, stream,
+                             err);
 }

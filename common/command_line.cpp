@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The option command line's scan, its answers without logs and its file loop.
+// The option command line's scan and its answers without logs, and the run of a program's two
+// command lines.
 #include "command_line.h"
 
 #include <algorithm>
@@ -11,8 +12,12 @@
 #include "diagnostics.h"
 #include "version.h"
 
-static char standard_input_name[] = "-";
-static char* standard_input_only[] = {standard_input_name};
+namespace {
+
+char standard_input_name[] = "-";
+char* standard_input_only[] = {standard_input_name};
+
+}  // namespace
 
 bool option_command_line(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "-") == 0) {
@@ -38,11 +43,20 @@ constexpr format_option format_options[] = {
     {option_text, output_format::text, "--text"},
 };
 
-void start_option_scan() {
-    // 0 makes glibc start afresh, so that runs in one process each scan their own words.
-    optind = 0;
-    opterr = 0;
-}
+namespace {
+
+// The long options of every program; the program's own follow them.
+constexpr option common_long_options[] = {
+    {"json", no_argument, nullptr, option_json},
+    {"csv", no_argument, nullptr, option_csv},
+    {"text", no_argument, nullptr, option_text},
+    {"help", no_argument, nullptr, option_help},
+    {"version", no_argument, nullptr, option_version},
+    {"label", required_argument, nullptr, option_label},
+    {"since", required_argument, nullptr, option_since},
+    {"until", required_argument, nullptr, option_until},
+    {"summary", optional_argument, nullptr, option_summary},
+};
 
 // A time bound: an ISO 8601 UTC time within the log times (bounds beyond them are kept at
 // their ends).
@@ -58,6 +72,8 @@ bool take_time_bound(const char* option_name, std::int64_t& bound, line_writer& 
     return true;
 }
 
+// Takes a common option (its value in optarg) into options; false after the usage error of a
+// value that can't be taken.
 bool take_common_option(int id, common_options& options, line_writer& out, std::FILE* err) {
     for (std::size_t i = 0; i < std::size(format_options); ++i) {
         if (format_options[i].id == id) {
@@ -69,31 +85,26 @@ bool take_common_option(int id, common_options& options, line_writer& out, std::
     switch (id) {
         case option_label:
             options.label = optarg;
-            options.usage_failed = !value_given(optarg, "--label", out, err);
-            return true;
+            return value_given(optarg, "--label", out, err);
         case option_summary:
             if (!summary_request_of(optarg, options.summary)) {
-                options.usage_failed = true;
                 usage_error(out, err,
                             "unknown summary '%s': give --summary or --summary= with day, "
                             "total or day,total",
                             optarg);
+                return false;
             }
             return true;
         case option_since:
-            options.usage_failed = !take_time_bound("--since", options.range.since, out, err);
-            return true;
+            return take_time_bound("--since", options.range.since, out, err);
         case option_until:
-            options.usage_failed = !take_time_bound("--until", options.range.until, out, err);
-            return true;
+            return take_time_bound("--until", options.range.until, out, err);
         case option_help:
             options.help = true;
             return true;
-        case option_version:
+        default:
             options.version = true;
             return true;
-        default:
-            return false;
     }
 }
 
@@ -120,10 +131,13 @@ bool ambiguous(const char* word, const option* long_options, char (&possibilitie
     return matches > 1;
 }
 
-int option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
-                 const option* long_options) {
+// Tells the usage error getopt_long met with the long options of the scan: an unknown option
+// (named by its whole word), an abbreviation that fits several options, a missing value.
+void option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
+                  const option* long_options) {
     if (result == ':') {
-        return usage_error(out, err, "option '%s' needs a value", argv[optind - 1]);
+        usage_error(out, err, "option '%s' needs a value", argv[optind - 1]);
+        return;
     }
     if (optopt != 0) {
         // A letter of a word that begins with one "-": the word is named, not the one before.
@@ -131,16 +145,67 @@ int option_error(line_writer& out, std::FILE* err, int result, int argc, char** 
         // letters left, optind is still at it.
         const bool within_word =
             optind < argc && argv[optind][0] == '-' && argv[optind][1] == static_cast<char>(optopt);
-        return usage_error(out, err, "unrecognized option '%s'",
-                           within_word ? argv[optind] : argv[optind - 1]);
+        usage_error(out, err, "unrecognized option '%s'",
+                    within_word ? argv[optind] : argv[optind - 1]);
+        return;
     }
     const char* word = argv[optind - 1];
     if (char possibilities[256]; ambiguous(word, long_options, possibilities)) {
         const std::size_t name_length = std::strcspn(word, "=");
-        return usage_error(out, err, "option '%.*s' is ambiguous; possibilities: %s",
-                           static_cast<int>(name_length), word, possibilities);
+        usage_error(out, err, "option '%.*s' is ambiguous; possibilities: %s",
+                    static_cast<int>(name_length), word, possibilities);
+        return;
     }
-    return usage_error(out, err, "unrecognized option '%s'", word);
+    usage_error(out, err, "unrecognized option '%s'", word);
+}
+
+}  // namespace
+
+bool summary_request_of(const char* value, summary_request& request) {
+    request = summary_request{};
+    request.wanted = true;
+    if (value == nullptr) {
+        return true;
+    }
+    // A comma list of the words, each at most once.
+    for (const char* word = value;; ++word) {
+        const std::size_t length = std::strcspn(word, ",");
+        const bool day = length == 3 && std::strncmp(word, "day", 3) == 0;
+        const bool total = length == 5 && std::strncmp(word, "total", 5) == 0;
+        if ((!day && !total) || (day && request.by_day) || (total && request.only_total)) {
+            return false;
+        }
+        request.by_day = request.by_day || day;
+        request.only_total = request.only_total || total;
+        word += length;
+        if (*word == '\0') {
+            return true;
+        }
+    }
+}
+
+bool scan_option_words(int argc, char** argv, const option* own, std::size_t count,
+                       common_options& options, line_writer& out, std::FILE* err,
+                       bool (*take_own)(void* program, int id, const char* value), void* program) {
+    option table[std::size(common_long_options) + most_program_options + 1] = {};
+    std::copy(std::begin(common_long_options), std::end(common_long_options), table);
+    std::copy(own, own + std::min(count, most_program_options),
+              table + std::size(common_long_options));
+    // 0 makes glibc start afresh, so that runs in one process each scan their own words.
+    optind = 0;
+    opterr = 0;
+    for (int id; (id = getopt_long(argc, argv, ":", table, nullptr)) != -1;) {
+        if (id < option_json) {
+            option_error(out, err, id, argc, argv, table);
+            return false;
+        }
+        const bool taken = id < program_option ? take_common_option(id, options, out, err)
+                                               : take_own(program, id, optarg);
+        if (!taken) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err) {
@@ -194,103 +259,18 @@ const char* file_list::name(int i) const {
     return label != nullptr && is_stdin(i) ? label : names[i];
 }
 
-// "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
-static int tell_end(const log_outcome& outcome, const char* name, line_writer& out,
-                    std::FILE* err) {
-    if (outcome.reason != nullptr) {
-        file_diagnostic(out, err, name, outcome.reason);
-        return status_damaged;
-    }
-    switch (outcome.end) {
-        case log_end::whole:
-            return status_whole;
-        case log_end::cut_short:
-            record_cut_short(out, err, name, outcome.offset);
-            return status_damaged;
-        case log_end::damaged:
-            damaged_record(out, err, name, outcome.offset, outcome.length);
-            return status_damaged;
-        case log_end::read_error:
-            file_error(out, err, name, outcome.error);
-            return status_failure;
-    }
-    return status_failure;
+run_setup setup_after_options(const common_options& options, int argc, char** argv) {
+    // A text report has a banner per log; a summary's tables name their logs themselves.
+    return {options, files_after_options(argc, argv, options.label),
+            options.format == output_format::text && !options.summary.wanted};
 }
 
-int report_files(const file_list& files, bool banners, const log_job& job, line_writer& out,
-                 std::FILE* err) {
-    int status = status_whole;
-    int banners_shown = 0;
-    for (int i = 0; i < files.count; ++i) {
-        if (out.failed() && !job.reads_on_after_write_error) {
-            break;
-        }
-        const char* name = files.name(i);
-        std::FILE* log = open_log(name, files.is_stdin(i));
-        if (log == nullptr) {
-            const int error = errno;
-            file_error(out, err, name, error);
-            status = status_failure;
-            if (job.after_log != nullptr) {
-                // A log that can't be opened ends at once, as one whose first read fails.
-                log_outcome unread;
-                unread.end = log_end::read_error;
-                unread.error = error;
-                job.after_log(job.program, unread, name, out, err);
-            }
-            continue;
-        }
-        // As head(1) does: a blank line before each banner but the first.
-        if (banners && files.count > 1) {
-            out.text(banners_shown++ == 0 ? "==> " : "\n==> ");
-            write_shown_name(out, name);
-            out.text(" <==\n");
-        }
-        const log_outcome outcome = job.read(job.program, log, name, out);
-        int file_status = tell_end(outcome, name, out, err);
-        if (close_log(log) != 0 && outcome.end != log_end::read_error) {
-            file_error(out, err, name, errno);
-            file_status = status_failure;
-        }
-        if (job.after_log != nullptr) {
-            const int after = job.after_log(job.program, outcome, name, out, err);
-            file_status = after > file_status ? after : file_status;
-        }
-        status = file_status > status ? file_status : status;
-    }
-    return status;
+void export_through_closed_pipe() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
-int report_option_files(const common_options& options, const char* help_text,
-                        const record_output& columns, const log_job& job, int argc, char** argv,
-                        line_writer& out, std::FILE* err) {
-    if (int status; answered_without_logs(options, out, err, help_text, status)) {
-        return status;
-    }
-    if (job.before_logs != nullptr) {
-        if (int status = job.before_logs(job.program, out, err); status != status_whole) {
-            return status;
-        }
-    }
-    if (job.closed_pipe_is_write_error) {
-        std::signal(SIGPIPE, SIG_IGN);
-    }
-    if (options.format == output_format::csv && !options.summary.wanted) {
-        columns.write_csv_head(out);
-    }
-    // A text report has a banner per log; a summary's rows name their logs themselves.
-    const bool banners =
-        options.format == output_format::text && !options.summary.wanted;
-    int status =
-        report_files(files_after_options(argc, argv, options.label), banners, job, out, err);
-    if (job.after_logs != nullptr) {
-        status = std::max(status, job.after_logs(job.program, out, err));
-    }
-    return status;
-}
-
-int run_program(const char* name, command_line_run positional, command_line_run options, int argc,
-                char** argv, std::FILE* stream, std::FILE* err) {
+int run_command_lines(const char* name, command_line_run positional, command_line_run options,
+                      int argc, char** argv, std::FILE* stream, std::FILE* err) {
     static char report_buffer[report_buffer_size];
     set_program_name(name);
     line_writer out(stream, report_buffer, sizeof report_buffer);

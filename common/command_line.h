@@ -3,11 +3,12 @@
 // beside it, the option command line that they share:
 //     PROGRAM [OPTION]... [FILE]...
 // with long options only, --name=value or --name value, "--" ending the options, and "-" (or no
-// FILE at all) for standard input. One driver reads the FILEs of that command line in turn.
+// FILE at all) for standard input; the engine (engine.h) reads its FILEs in turn.
 #pragma once
 
 #include <getopt.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,7 +16,6 @@
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
-#include "summary.h"
 
 // True when a run's words call for the option command line: any word begins with "--", or the
 // first word is "-". A positional run has no word that begins with "--".
@@ -42,17 +42,18 @@ enum common_option : int {
     program_option,
 };
 
-// The long options of every program, to be followed by the program's own and a zero entry.
-#define PACSAT_COMMON_OPTIONS                                                                     \
-    {"json", no_argument, nullptr, option_json}, {"csv", no_argument, nullptr, option_csv},       \
-        {"text", no_argument, nullptr, option_text}, {"help", no_argument, nullptr, option_help}, \
-        {"version", no_argument, nullptr, option_version},                                        \
-        {"label", required_argument, nullptr, option_label},                                      \
-        {"since", required_argument, nullptr, option_since},                                      \
-        {"until", required_argument, nullptr, option_until}, {                                    \
-        "summary", optional_argument, nullptr, option_summary                                     \
-    }
+// What --summary asks for: a row per log, or per log and UTC day ("day"); "total" keeps only the
+// rows of all logs together.
+struct summary_request {
+    bool wanted = false;
+    bool by_day = false;
+    bool only_total = false;
+};
 
+// Reads the value of --summary: none, or a comma list of "day" and "total".
+bool summary_request_of(const char* value, summary_request& request);
+
+// What the common options of a run ask for.
 struct common_options {
     output_format format = output_format::text;
     unsigned formats_given = 0;  // a bit for each format option: two of them are a usage error
@@ -61,22 +62,25 @@ struct common_options {
     const char* label = nullptr;  // the name of standard input in messages and records
     time_range range;             // the records reported: since <= time < until
     summary_request summary;
-    bool usage_failed = false;  // a value was refused, its usage error already told
 };
 
-// Starts the option scan of a run over argv; getopt_long keeps its place between runs.
-void start_option_scan();
+// The most options a program adds to the common ones.
+constexpr std::size_t most_program_options = 8;
 
-// Takes a common option's id (its value in optarg) into options; false for an id that is not
-// one of them. A value that can't be taken is a usage error, told on err, with
-// options.usage_failed set.
-bool take_common_option(int id, common_options& options, line_writer& out, std::FILE* err);
-
-// Reports a usage error getopt_long met with the long options of the scan: an unknown option
-// (named by its whole word), an abbreviation that fits several options, a missing value.
-// Gives status 2.
-int option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
-                 const option* long_options);
+// Scans the words of the option command line: each common option into options, each of the
+// program's own (own, count of them, with ids from program_option) handed to take_own(id,
+// optarg), which gives false once it has told a usage error. False after a usage error.
+bool scan_option_words(int argc, char** argv, const option* own, std::size_t count,
+                       common_options& options, line_writer& out, std::FILE* err,
+                       bool (*take_own)(void* program, int id, const char* value), void* program);
+template <class TakeOwn, std::size_t count>
+bool scan_options(int argc, char** argv, const option (&own)[count], common_options& options,
+                  line_writer& out, std::FILE* err, TakeOwn take_own) {
+    const auto take = [](void* program, int id, const char* value) {
+        return (*static_cast<TakeOwn*>(program))(id, value);
+    };
+    return scan_option_words(argc, argv, own, count, options, out, err, take, &take_own);
+}
 
 // The value of an option, which may not be empty: false after the usage error (status 2).
 bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err);
@@ -98,48 +102,26 @@ struct file_list {
 };
 file_list files_after_options(int argc, char** argv, const char* label);
 
-// A program's part in the option command line's file loop.
-struct log_job {
-    // Reads one opened log, handing its records to the printer of the run's format; gives how
-    // the log ended.
-    log_outcome (*read)(void* program, std::FILE* log, const char* name, line_writer& out);
-    // Before the first log, once the run is to read logs (castview opens its spreadsheet file):
-    // a status of 2 ends the run there; or nullptr.
-    int (*before_logs)(void* program, line_writer& out, std::FILE* err);
-    // After the log and its message (castview's export): the status it adds, or nullptr.
-    int (*after_log)(void* program, const log_outcome& outcome, const char* name, line_writer& out,
-                     std::FILE* err);
-    // After the last log (castview closes its spreadsheet file): the status it adds, or
-    // nullptr.
-    int (*after_logs)(void* program, line_writer& out, std::FILE* err);
-    void* program;
-    // Whether the loop goes on to the next log once standard output has failed (castview's
-    // export still wants each log's totals).
-    bool reads_on_after_write_error;
-    // Whether a closed pipe on standard output is a write error like any other rather than the
-    // quiet end of the run (SIGPIPE ignored), so that the run goes on to what it must still do.
-    bool closed_pipe_is_write_error;
+// What a run of the option command line reads, and how: its options, its files, and whether
+// a text report puts a banner before each log of several.
+struct run_setup {
+    const common_options& options;
+    file_list files;
+    bool banners;
 };
+run_setup setup_after_options(const common_options& options, int argc, char** argv);
 
-// Reads each file in turn: with banners, the line "==> FILE <==" before each log of several
-// (a blank line before each but the first), "PROGRAM: FILE: reason" for a file that can't be opened
-// or for a log that did not end whole. Gives the highest status of the files.
-int report_files(const file_list& files, bool banners, const log_job& job, line_writer& out,
-                 std::FILE* err);
-
-// After the option scan: the answer to --help or --version, or else the CSV head line (for
-// --csv) and the files of the run in turn. Gives the run's status.
-int report_option_files(const common_options& options, const char* help_text,
-                        const record_output& columns, const log_job& job, int argc, char** argv,
-                        line_writer& out, std::FILE* err);
+// For a run that exports: a closed pipe on standard output must not cost a row, so it is made
+// a write error like any other instead of ending the run (SIGPIPE ignored).
+void export_through_closed_pipe();
 
 // A program's two command lines, each given the run's report writer on standard output.
 using command_line_run = int (*)(int argc, char** argv, line_writer& out, std::FILE* err);
 
 // The whole program: the option command line when the words call for it (its status, or 2 for
 // a write error), else the positional one, which settles its own status.
-int run_program(const char* name, command_line_run positional, command_line_run options, int argc,
-                char** argv, std::FILE* stream, std::FILE* err);
+int run_command_lines(const char* name, command_line_run positional, command_line_run options,
+                      int argc, char** argv, std::FILE* stream, std::FILE* err);
 
 // The positional command lines: what a program says of each way a log can end.
 enum class message_stream : std::uint8_t { none, out, err };

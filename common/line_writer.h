@@ -142,7 +142,7 @@ class line_writer {
         return text(run, count);
     }
     // "%-N.Ns" of a NUL-terminated text: at most width bytes of it, blanks up to the width.
-    line_writer& left(const char* text, std::size_t width) {
+    line_writer& left_column(const char* text, std::size_t width) {
         if (!make_room(width + 8)) {
             const std::size_t length = std::strlen(text);
             return left(text, length < width ? length : width, width);
@@ -154,6 +154,12 @@ class line_writer {
         fill_run(buffer_ + used_ + i, ' ', width - i);
         used_ += width;
         return *this;
+    }
+    // "%02u" of a value below 100.
+    line_writer& two_digits(unsigned value) {
+        const std::size_t pair = value % 100 * 2;
+        return character(line_writer_detail::digit_pairs[pair])
+            .character(line_writer_detail::digit_pairs[pair + 1]);
     }
     // A decimal integer, as "%d", "%ld", "%u" and "%lu" print it, at least width characters.
     line_writer& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags) {

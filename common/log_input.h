@@ -70,9 +70,6 @@ struct log_outcome {
     std::uint64_t offset = 0;
     unsigned length = 0;
     int error = 0;
-    // For an end that is none of the above, as a log's version header that can't be read: the
-    // program's own words for it, the log then counting as damaged.
-    const char* reason = nullptr;
     std::uint64_t bytes_read = 0;  // of the whole log, up to where it ended
 };
 

@@ -44,6 +44,8 @@ class record_output {
             add_column(entry.name);
         }
     }
+    // Names one more column behind those named so far.
+    void add_column(const char* name);
     void write_csv_head(line_writer& out) const;
 
     // Starts a record on out. Its fields follow, each column at most once and in the order of
@@ -85,7 +87,6 @@ class record_output {
     void end();
 
   private:
-    void add_column(const char* name);
     // Writes what stands between the last field and this column's value: the separators of the
     // columns passed over and, in JSON, the key.
     // Inlined into every field's writer: it is most of the work of a number's field.

@@ -1,22 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "fuzz_input.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 
-std::FILE* input_stream(const std::uint8_t* data, std::size_t size) {
-    // An empty memory stream is refused by some C libraries: the empty log is /dev/null.
-    std::FILE* log = size == 0 ? std::fopen("/dev/null", "rb")
-                               : fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (log == nullptr) {
+#include <cstdlib>
+#include <cstring>
+
+memory_log::memory_log(const std::uint8_t* data, std::size_t size)
+    : descriptor_(memfd_create("fuzz.log", MFD_CLOEXEC)) {
+    if (descriptor_ < 0) {
         std::abort();
     }
-    return log;
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t count = write(descriptor_, data + written, size - written);
+        if (count <= 0) {
+            std::abort();
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    std::snprintf(path_, sizeof path_, "/proc/self/fd/%d", descriptor_);
 }
 
-std::FILE* discarded_messages() {
-    static std::FILE* messages = std::fopen("/dev/null", "w");
-    if (messages == nullptr) {
+memory_log::~memory_log() {
+    close(descriptor_);
+}
+
+void run_words(run_routine run, const memory_log& log, std::initializer_list<const char*> words) {
+    char* argv[16] = {};
+    static char program[] = "fuzz";
+    int argc = 0;
+    argv[argc++] = program;
+    for (const char* word : words) {
+        if (argc == 15) {
+            break;
+        }
+        argv[argc++] = const_cast<char*>(std::strcmp(word, "LOG") == 0 ? log.path() : word);
+    }
+    // The run closes its standard output, as a program ends it; its messages are not read.
+    std::FILE* out = std::fopen("/dev/null", "w");
+    static std::FILE* err = std::fopen("/dev/null", "w");
+    if (out == nullptr || err == nullptr) {
         std::abort();
     }
-    return messages;
+    run(argc, argv, out, err);
 }

@@ -1,36 +1,30 @@
 // SPDX-License-Identifier: MIT
-// The fuzz input as a log: a stream over the input's bytes in memory, and a report writer
-// without a file.
+// The fuzz input as a log that a program opens by its name: a file in memory; and the run of a
+// program's command lines over it, its report and messages thrown away.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
-#include "line_writer.h"
-#include "record_output.h"
-#include "summary.h"
+// A file in memory holding the input's bytes, named by /proc/self/fd/N.
+class memory_log {
+  public:
+    memory_log(const std::uint8_t* data, std::size_t size);
+    ~memory_log();
+    memory_log(const memory_log&) = delete;
+    memory_log& operator=(const memory_log&) = delete;
+    const char* path() const { return path_; }
 
-// A stream that reads the input's bytes; closed with std::fclose.
-std::FILE* input_stream(const std::uint8_t* data, std::size_t size);
+  private:
+    int descriptor_;
+    char path_[32];
+};
 
-// Runs one record loop over the input with a writer that gathers into a buffer of its own
-// (what does not fit is dropped, as nothing is written out).
-template <class Loop>
-void decode_and_print(const std::uint8_t* data, std::size_t size, Loop loop) {
-    static char buffer[report_buffer_size];
-    std::FILE* log = input_stream(data, size);
-    line_writer out(nullptr, buffer, sizeof buffer);
-    loop(log, out);
-    std::fclose(log);
-}
+// A program's run routine: its two command lines, the engine under them.
+using run_routine = int (*)(int argc, char** argv, std::FILE* out, std::FILE* err);
 
-// The standard error of a fuzz run: its messages are not read.
-std::FILE* discarded_messages();
-
-// A summary of days, each with its log's rows and those of all logs.
-inline const summary_request day_summary = {true, true, false};
-
-// The three formats of a record loop.
-constexpr output_format every_format[] = {output_format::text, output_format::json,
-                                          output_format::csv};
+// Runs the routine on the words after the program's name ("LOG" stands for the log's path),
+// its standard output and standard error into /dev/null.
+void run_words(run_routine run, const memory_log& log, std::initializer_list<const char*> words);

@@ -1,41 +1,20 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as an activity log, decoded and printed in each format, whole and under the two
-// kinds of callsign filter, and summed up in a summary.
-#include <initializer_list>
-
-#include "activity_summary.h"
+// Any bytes as an activity log, through both command lines: the report whole and under the two
+// kinds of callsign filter, JSON and CSV records, a selection, and summaries of the log twice.
 #include "fuzz_input.h"
 #include "sessview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    for (output_format format : every_format) {
-        for (const char* callsign : {static_cast<const char*>(nullptr), "ADMIN", "kb6abc"}) {
-            record_output columns;
-            name_event_columns(columns);
-            activity_report report;
-            report.format = format;
-            report.columns = &columns;
-            report.file = "fuzz.log";
-            if (callsign != nullptr) {
-                report.callsigns[report.callsign_count++] = callsign;
-            }
-            decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
-                read_activity_log(log, report, out);
-            });
-            // The same log twice into a summary of days and stations.
-            activity_summary stations;
-            activity_summary_run summary(stations, day_summary, format);
-            report.summary = &summary;
-            report.stations = &stations;
-            decode_and_print(data, size, [&](std::FILE* log, line_writer& out) {
-                summary.begin(out);
-                for (int pass = 0; pass < 2; ++pass) {
-                    std::rewind(log);
-                    summary.end_log(read_activity_log(log, report, out), "fuzz.log", out);
-                }
-                summary.end(out, discarded_messages());
-            });
-        }
-    }
+    const memory_log log(data, size);
+    run_words(sessview_run, log, {"LOG"});
+    run_words(sessview_run, log, {"LOG", "ADMIN"});
+    run_words(sessview_run, log, {"LOG", "kb6abc"});
+    run_words(sessview_run, log, {"--text", "LOG", "LOG"});
+    run_words(sessview_run, log, {"--json", "--call=kb6abc", "--call=AB", "LOG"});
+    run_words(sessview_run, log, {"--csv", "--type=login,dl-done,sel-done", "LOG"});
+    run_words(sessview_run, log, {"--json", "--until=1992-03-20", "LOG"});
+    run_words(sessview_run, log, {"--summary=day", "LOG", "LOG"});
+    run_words(sessview_run, log, {"--summary", "--json", "--server", "LOG", "LOG"});
+    run_words(sessview_run, log, {"--summary=total", "--csv", "LOG"});
     return 0;
 }

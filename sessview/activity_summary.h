@@ -3,9 +3,13 @@
 // row, and the events whose station no record names.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "ascii.h"
+#include "sessview.h"
 #include "summary.h"
 
 struct activity_summary_figures {
@@ -57,21 +61,204 @@ class activity_summary {
     static constexpr std::int32_t unnamed = 1;
     static constexpr std::int32_t unknown = 2;
 
-    // The station of a callsign's text (unnamed for an empty one), entered when new; no_station
-    // when no more stations fit.
-    std::int32_t station_of(const unsigned char* callsign, std::size_t length);
-
     summary_cell cell(const summary_head& head, const figures& row, std::size_t column,
-                      bool in_text) const;
+                      bool in_text) const {
+        const bool server_row = head.station == server;
+        const bool named = head.station >= first_named;
+        const std::int64_t counts[] = {
+            row.logins,         row.logouts,         row.blowoffs,     row.downloads_started,
+            row.downloads_done, row.uploads_started, row.uploads_done, row.bytes_downloaded,
+            row.bytes_uploaded, row.ftl0_errors,
+        };
+        switch (column) {
+            case station_column:
+                // The text table names a station by its callsign, the others in parentheses.
+                if (head.station == no_station) {
+                    return summary_cell{};
+                }
+                if (in_text && named) {
+                    return callsign_cell(head.station);
+                }
+                return summary_cell::words_of(in_text ? station_shown(head.station)
+                                                      : station_words(head.station));
+            case callsign_column:
+                return named ? callsign_cell(head.station) : summary_cell{};
+            case startups_column:
+                return summary_cell::number_or_none(server_row, row.startups);
+            case shutdowns_column:
+                return summary_cell::number_or_none(server_row, row.shutdowns);
+            case free_disk_bytes_column:
+                return summary_cell::number_or_none(server_row && row.free_disk_known,
+                                                    row.free_disk_bytes);
+            default:
+                return summary_cell::number(counts[column - logins_column]);
+        }
+    }
+
     // The server's row first, then the stations by their callsigns, then the unnamed and the
     // unknown.
-    bool station_less(std::int32_t a, std::int32_t b) const;
+    bool station_less(std::int32_t a, std::int32_t b) const {
+        const auto rank = [](std::int32_t station) {
+            return station == no_station || station == server ? 0 : station >= first_named ? 1 : 2;
+        };
+        if (rank(a) != rank(b) || rank(a) != 1) {
+            return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+        }
+        const summary_station& x = stations_[static_cast<std::size_t>(a - first_named)];
+        const summary_station& y = stations_[static_cast<std::size_t>(b - first_named)];
+        for (std::size_t i = 0; i < x.length && i < y.length; ++i) {
+            const auto p = folded(x.callsign[i]);
+            const auto q = folded(y.callsign[i]);
+            if (p != q) {
+                return p < q;
+            }
+        }
+        return x.length < y.length;
+    }
+
+    // An event into the row of its station; a record too short for its time counts in its
+    // log's row of no day, at no time.
+    void add(summary_run<activity_summary>& run, const activity_reader&,
+             const activity_view& event) {
+        const std::int32_t station = station_of(event);
+        if (station == no_station) {
+            run.overflow();
+            return;
+        }
+        run.add(event.at, event.has_time, station, 1,
+                [&event](auto& row, auto&) { add_event(row.figures, event); });
+    }
 
   private:
+    enum figure_column : std::size_t {
+        station_column,
+        callsign_column,
+        logins_column,
+        startups_column = logins_column + 10,
+        shutdowns_column,
+        free_disk_bytes_column,
+    };
+    static_assert(free_disk_bytes_column + 1 == std::size(columns), "a cell for each column");
     static constexpr std::int32_t first_named = 3;
-    summary_cell callsign_cell(std::int32_t station) const;
+
+    static unsigned char folded(unsigned char byte) {
+        return static_cast<unsigned char>(ascii_lower(static_cast<char>(byte)));
+    }
+
+    // What a row's station is, in the station column, and in the text table, where no
+    // callsign can read so.
+    static const char* station_words(std::int32_t station) {
+        return station == server    ? "server"
+               : station == unnamed ? "unnamed"
+               : station == unknown ? "unknown"
+                                    : "station";
+    }
+    static const char* station_shown(std::int32_t station) {
+        return station == server ? "(server)" : station == unnamed ? "(unnamed)" : "(unknown)";
+    }
+
+    summary_cell callsign_cell(std::int32_t station) const {
+        const summary_station& named = stations_[static_cast<std::size_t>(station - first_named)];
+        return summary_cell::name_of(reinterpret_cast<const char*>(named.callsign), named.length);
+    }
+
+    // The station of an event's row: the server's for an event that names none; else the
+    // station its bytes (or its session's LOGIN) name by their callsign, or unknown.
+    std::int32_t station_of(const activity_view& event) {
+        if (event.event->prefix == prefix_kind::plain) {
+            return server;
+        }
+        const event_station& named = event.station;
+        if (named.callsign == nullptr || !named.callsign_known) {
+            return unknown;
+        }
+        return callsign_station(named.callsign, callsign_length(named.callsign));
+    }
+
+    // The station of a callsign's text (unnamed for an empty one), entered when new;
+    // no_station when no more stations fit.
+    std::int32_t callsign_station(const unsigned char* text, std::size_t length) {
+        if (length == 0) {
+            return unnamed;
+        }
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            key |= std::uint64_t{folded(text[i])} << (8 * i);
+        }
+        std::size_t entry = 0;
+        const auto key_of = [this](std::size_t i) { return stations_[i].key; };
+        if (!index_.find_or_take(key, stations_.size(), stations_.size() < stations_most, key_of,
+                                 entry)) {
+            return no_station;
+        }
+        if (entry == stations_.size()) {
+            summary_station* added = stations_.add();
+            if (added == nullptr) {
+                return no_station;
+            }
+            added->key = key;
+            std::copy(text, text + length, added->callsign);
+            added->length = static_cast<std::uint8_t>(length);
+        }
+        return first_named + static_cast<std::int32_t>(entry);
+    }
+
+    static void add_event(figures& row, const activity_view& event) {
+        const auto count_of = [&event](const record_field& field) {
+            return event.within(field) ? field_value(event.bytes, field) : 0;
+        };
+        switch (event.type) {
+            case type_login:
+                ++row.logins;
+                break;
+            case type_logout:
+                ++row.logouts;
+                break;
+            case type_blowoff:
+                ++row.blowoffs;
+                break;
+            case type_download:
+                ++row.downloads_started;
+                break;
+            case type_upload:
+                ++row.uploads_started;
+                break;
+            case type_dl_done:
+                ++row.downloads_done;
+                row.bytes_downloaded += count_of(dl_done_bytes);
+                break;
+            case type_ul_done:
+                ++row.uploads_done;
+                row.bytes_uploaded += count_of(ul_done_bytes);
+                break;
+            case type_startup:
+                ++row.startups;
+                break;
+            case type_shutdown:
+                ++row.shutdowns;
+                break;
+            case type_free_disk:
+                if (event.within(free_blocks)) {
+                    // Blocks of 1008 bytes; the product wraps in 32 bits.
+                    row.free_disk_known = true;
+                    row.free_disk_bytes =
+                        static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u);
+                }
+                break;
+            default:
+                break;
+        }
+        // An FTL0 error that the report shows: of its own bytes, not 0, not of a DIR from the
+        // selection.
+        const std::uint32_t file = field_bits(event.bytes, dir_file_no);
+        const bool from_selection =
+            event.event->selection_without_error && (file == 0 || file == 0xFFFFFFFF);
+        if (event.event->words == coded_words::ftl0_error && event.code_held && event.code != 0 &&
+            !from_selection) {
+            ++row.ftl0_errors;
+        }
+    }
+
     growing_array<summary_station> stations_;
     key_index index_;
 };
-
-using activity_summary_run = summary_run<activity_summary>;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
-// sessview's two command lines over its record loop.
+// sessview's two command lines over the engine: the positional one of one log and a callsign,
+// and the option command line of many logs, stations and event types.
+#include <cstring>
+
 #include "activity_summary.h"
+#include "ascii.h"
 #include "command_line.h"
 #include "diagnostics.h"
+#include "engine.h"
 #include "line_writer.h"
 #include "sessview.h"
 
@@ -49,95 +54,63 @@ constexpr outcome_message positional_messages[] = {
     {log_end::read_error, "cannot read: %s\n", message_stream::out, sessview_cannot_open},
 };
 
-log_outcome report_log(void* report, std::FILE* log, const char* name, line_writer& out) {
-    activity_report& activity_log = *static_cast<activity_report*>(report);
-    activity_log.file = name;
-    activity_log.head_pending = true;
-    return read_activity_log(log, activity_log, out);
-}
-
-int begin_run_summary(void* report, line_writer& out, std::FILE*) {
-    static_cast<activity_report*>(report)->summary->begin(out);
-    return status_whole;
-}
-
-int end_log_summary(void* report, const log_outcome& outcome, const char* name, line_writer& out,
-                    std::FILE*) {
-    static_cast<activity_report*>(report)->summary->end_log(outcome, name, out);
-    return status_whole;
-}
-
-int end_run_summary(void* report, line_writer& out, std::FILE* err) {
-    return static_cast<activity_report*>(report)->summary->end(out, err);
-}
-
 int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
-    static const option long_options[] = {PACSAT_COMMON_OPTIONS,
-                                          {"call", required_argument, nullptr, option_call},
-                                          {"server", no_argument, nullptr, option_server},
-                                          {"type", required_argument, nullptr, option_type},
-                                          {nullptr, 0, nullptr, 0}};
+    static const option own_options[] = {
+        {"call", required_argument, nullptr, option_call},
+        {"server", no_argument, nullptr, option_server},
+        {"type", required_argument, nullptr, option_type},
+    };
     common_options options;
-    activity_report report;
+    sessview_program program;
+    callsign_filter& filter = program.filter;
     bool server_only = false;
     bool types_given = false;
-    start_option_scan();
-    for (int id; (id = getopt_long(argc, argv, ":", long_options, nullptr)) != -1;) {
-        if (id == option_call || id == option_server) {
-            // The events of any station asked for; the server's alone and a station's
-            // contradict.
-            if (id == option_call && !value_given(optarg, "--call", out, err)) {
-                return status_failure;
-            }
-            if (report.callsign_count != 0 && (id == option_server || server_only)) {
-                return usage_error(out, err, "--server and --call can't be given together");
-            }
-            if (report.callsign_count == most_callsigns) {
-                return usage_error(out, err, "more than %zu callsigns", most_callsigns);
-            }
-            server_only = server_only || id == option_server;
-            report.callsigns[report.callsign_count++] = id == option_call ? optarg : "ADMIN";
-        } else if (id == option_type) {
-            if (!value_given(optarg, "--type", out, err)) {
-                return status_failure;
+    const auto take_own = [&](int id, const char* value) {
+        if (id == option_type) {
+            if (!value_given(value, "--type", out, err)) {
+                return false;
             }
             if (!types_given) {
-                report.types = 0;
+                program.types = 0;
                 types_given = true;
             }
-            if (!event_types_of(optarg, report.types)) {
+            if (!event_types_of(value, program.types)) {
                 char names[512];
                 line_writer list(nullptr, names, sizeof names - 1);
                 write_type_names(list);
                 names[list.size()] = '\0';
-                return usage_error(out, err, "unknown event type in '%s'; the types are:\n  %s",
-                                   optarg, names);
+                usage_error(out, err, "unknown event type in '%s'; the types are:\n  %s", value,
+                            names);
+                return false;
             }
-        } else if (!take_common_option(id, options, out, err)) {
-            return option_error(out, err, id, argc, argv, long_options);
+            return true;
         }
-        if (options.usage_failed) {
-            return status_failure;
+        // The events of any station asked for; the server's alone and a station's contradict.
+        if (id == option_call && !value_given(value, "--call", out, err)) {
+            return false;
         }
+        if (filter.count != 0 && (id == option_server || server_only)) {
+            usage_error(out, err, "--server and --call can't be given together");
+            return false;
+        }
+        if (filter.count == most_callsigns) {
+            usage_error(out, err, "more than %zu callsigns", most_callsigns);
+            return false;
+        }
+        server_only = server_only || id == option_server;
+        filter.callsigns[filter.count++] = id == option_call ? value : "ADMIN";
+        return true;
+    };
+    if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
+        return status_failure;
     }
-    record_output columns;
-    name_event_columns(columns);
-    report.format = options.format;
-    report.columns = &columns;
-    report.range = options.range;
-    if (options.summary.wanted) {
-        activity_summary stations;
-        activity_summary_run summary(stations, options.summary, options.format);
-        report.summary = &summary;
-        report.stations = &stations;
-        return report_option_files(options, help_text, columns,
-                                   {report_log, begin_run_summary, end_log_summary, end_run_summary,
-                                    &report, false, false},
-                                   argc, argv, out, err);
+    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+        return status;
     }
-    return report_option_files(options, help_text, columns,
-                               {report_log, nullptr, nullptr, nullptr, &report, false, false}, argc,
-                               argv, out, err);
+    activity_report report;
+    activity_summary figures;
+    return run_option_files(program, setup_after_options(options, argc, argv), report, figures, out,
+                            err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
@@ -151,11 +124,14 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         out.text("cannot open: ").text(path).text("\n");
         return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
-    activity_report report;
+    sessview_program program;
     if (argc >= 3) {
-        report.callsigns[report.callsign_count++] = argv[2];
+        program.filter.callsigns[program.filter.count++] = argv[2];
     }
-    log_outcome outcome = read_activity_log(log, report, out);
+    activity_reader reader = program.new_reader();
+    activity_report report;
+    range_tally tally;
+    log_outcome outcome = read_log(program, reader, log, time_range{}, report, tally, out);
     if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
         // The positional report takes a log that ends in a record's first byte as whole.
         outcome = log_outcome{};
@@ -167,6 +143,42 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
 
 }  // namespace
 
+bool event_types_of(const char* names, std::uint32_t& types) {
+    for (const char* name = names;; ++name) {
+        const std::size_t length = std::strcspn(name, ",");
+        bool found = false;
+        for (std::size_t type = 1; type < defined_types && !found; ++type) {
+            const char* activity = event_types[type].name;
+            std::size_t i = 0;
+            while (i < length && activity[i] != '\0' &&
+                   (ascii_lower(name[i]) == ascii_lower(activity[i]) ||
+                    ((name[i] == '-' || name[i] == '_') && activity[i] == ' '))) {
+                ++i;
+            }
+            if (i == length && activity[i] == '\0') {
+                types |= std::uint32_t{1} << type;
+                found = true;
+            }
+        }
+        if (!found) {
+            return false;
+        }
+        name += length;
+        if (*name == '\0') {
+            return true;
+        }
+    }
+}
+
+void write_type_names(line_writer& out) {
+    for (std::size_t type = 1; type < defined_types; ++type) {
+        out.text(type == 1 ? "" : ", ");
+        for (const char* c = event_types[type].name; *c != '\0'; ++c) {
+            out.character(*c == ' ' ? '-' : ascii_lower(*c));
+        }
+    }
+}
+
 int sessview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    return run_program("sessview", run_positional, run_with_options, argc, argv, stream, err);
+    return run_command_lines("sessview", run_positional, run_with_options, argc, argv, stream, err);
 }

@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: MIT
-// sessview: the activity log report of the FTL0 file server, with its callsign filter.
+// sessview: the activity log report of the FTL0 file server, with its callsign filter; the
+// program as the engine runs it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "activity_layout.h"
+#include "engine.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
-#include "summary.h"
 
-constexpr std::size_t longest_record = 40;
 constexpr std::size_t session_slots = 20;
-constexpr std::size_t callsign_size = 6;
-constexpr std::size_t defined_types = 23;  // 0 to 22; types above 22 are undefined
-constexpr std::size_t most_event_fields = 6;
+constexpr std::size_t most_callsigns = 32;  // of one run's filter
 
 // Exit statuses of sessview's positional command line besides the result of closing the log.
 enum sessview_status : int {
@@ -35,35 +34,118 @@ struct session_slot {
     bool ssid_known;
 };
 
-// What the reader keeps of one log: where it is, and the stations of the last 20 reported
-// LOGINs.
+// The station of an event as the report names it: the record's own, or through its session's
+// slot; and whether the bytes of the record (or of its session's LOGIN) hold it.
+struct event_station {
+    const unsigned char* callsign;  // the six bytes of the field; nullptr: the event names none
+    unsigned ssid;
+    bool callsign_known;
+    bool ssid_known;
+};
+
+// An activity record, decoded once: its type's row, its bytes, time and session, its station
+// resolved through the session table, and the words of its coded field.
+struct activity_view {
+    // The record buffer: the record's own length bytes, and behind them what an earlier, longer
+    // record left there, as the report has always shown it.
+    const unsigned char* bytes;
+    const event_type* event;
+    std::size_t type;  // the index of event, 0 for an undefined type
+    std::size_t length;
+    log_time at;
+    bool has_time;     // the record's own bytes hold its time
+    bool has_session;  // and its session number
+    event_station station;
+    std::uint32_t code;  // of the type's coded field
+    bool code_held;      // which lies within the record's own bytes
+    const char* words;   // its words, or nullptr for a code without words
+    long number;         // in its log, from 1
+    std::uint64_t offset;
+
+    bool dated() const { return has_time; }
+    log_time time() const { return at; }
+    bool within(const record_field& field) const { return field_within(field, length); }
+};
+
+// The stations a run asks for, by --call (or the positional callsign; "ADMIN": the server).
+struct callsign_filter {
+    const char* callsigns[most_callsigns] = {};
+    std::size_t count = 0;
+};
+
+// What the reader keeps of one log: where it is, the record last read, and the stations of the
+// last 20 reported LOGINs; the callsign filter of the run.
 struct activity_reader {
+    const callsign_filter* filter = nullptr;
     std::uint64_t offset = 0;         // bytes read from the log so far
     std::uint64_t record_offset = 0;  // where the record last read starts
     long record_number = 0;           // of the record last read, from 1
+    // The record buffer starts zero and is never cleared within a log.
+    unsigned char record[longest_record] = {};
     session_slot sessions[session_slots] = {};
     std::uint16_t next_slot = 0;
+    log_outcome ended;
+
+    // The next record that passes the filter; a LOGIN that passes enters its session.
+    next_record next(std::FILE* log, activity_view& event);
+    log_outcome outcome() const { return ended; }
+    log_outcome stopped() const;
+    const char* end_reason() const { return nullptr; }
 };
 
-constexpr std::size_t most_callsigns = 32;  // of one run's filter
+// sessview as the engine runs it: the callsign filter in the reader, the selection of types.
+struct sessview_program {
+    using reader = activity_reader;
+    using view = activity_view;
+    static constexpr bool reads_on_after_write_error = false;
 
-class activity_summary;
-
-// How one log is reported: the format, the filters, the columns of machine records and the
-// log's name; the report's head waits for the first reported event.
-struct activity_report {
-    output_format format = output_format::text;
-    // Only the events of these stations ("ADMIN": the server's); all events without one.
-    const char* callsigns[most_callsigns] = {};
-    std::size_t callsign_count = 0;
-    record_output* columns = nullptr;
-    const char* file = "";
-    bool head_pending = true;
-    time_range range;                         // the events reported, by their log time
+    callsign_filter filter;
     std::uint32_t types = ~std::uint32_t{0};  // a bit for each event type reported (0 to 22)
-    summary_run<activity_summary>* summary = nullptr;  // with --summary: where events go
-    activity_summary* stations = nullptr;              // and the stations of its rows
+
+    reader new_reader() const {
+        reader fresh;
+        fresh.filter = &filter;
+        return fresh;
+    }
+    bool selected(const view& event) const {
+        return (types & (std::uint32_t{1} << event.type)) != 0;
+    }
+    void took(const reader&, const view&) {}
+    int before_logs(line_writer&, std::FILE*) { return status_whole; }
+    int after_log(const reader&, const log_outcome&, const range_tally&, const char*, line_writer&,
+                  std::FILE*) {
+        return status_whole;
+    }
+    int after_logs(line_writer&, std::FILE*) { return status_whole; }
+    bool closed_pipe_is_write_error() const { return false; }
+
+    // The machine records: their columns, named once per run, and an event's fields.
+    static void name_columns(record_output& columns);
+    static void write_record(record_output& columns, const char* file, const reader&,
+                             const view& event);
 };
+
+// The text report: its head before the first reported event of a log, then a line per event.
+class activity_report {
+  public:
+    void begin_run(line_writer&) {}
+    void begin_log(const char*, line_writer&) { head_pending_ = true; }
+    void take(const activity_reader&, const activity_view& event, line_writer& out);
+    void end_log(const log_outcome&, const char*, line_writer&) {}
+    int end_run(line_writer&, std::FILE*) { return status_whole; }
+
+  private:
+    bool head_pending_ = true;
+};
+
+// An event's detail: as the report prints it behind its prefix, or for machine records
+// without the blanks that only align it.
+enum class detail_style : std::uint8_t { aligned, plain };
+void write_detail(const activity_view& event, detail_style style, line_writer& out);
+// "%03u/%02u:%02u:%02u" of the age of a selection, "start" or "future?".
+void write_age(log_time time, log_time since_time, line_writer& out);
+// A callsign field as text: up to its first NUL byte, at most six characters.
+std::size_t callsign_length(const unsigned char* callsign);
 
 // Adds to types the event types that a list of activity names selects, as --type gives them:
 // names in any case, '-' or '_' for a blank, separated by commas. False for a name that is
@@ -71,14 +153,6 @@ struct activity_report {
 bool event_types_of(const char* names, std::uint32_t& types);
 // The activity names, as --type takes them: "startup, shutdown, login, ...".
 void write_type_names(line_writer& out);
-
-// The record loop: reads one activity log from its stream and hands each event that passes the
-// filter to the printer of the report's format (the text report under its head, JSON or CSV);
-// gives how the log ended.
-log_outcome read_activity_log(std::FILE* log, activity_report& report, line_writer& out);
-
-// Names the columns of machine records.
-void name_event_columns(record_output& columns);
 
 // The whole program: command line, report; returns the exit status.
 int sessview_run(int argc, char** argv, std::FILE* out, std::FILE* err);

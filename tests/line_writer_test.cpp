@@ -143,7 +143,7 @@ TEST(LineWriter, TextColumnsAsPrintfPrintsThem) {
         const std::size_t length = std::min(std::strlen(c.text), c.width);
         EXPECT_EQ(expected, written([&](line_writer& out) {
                       if (c.left) {
-                          out.left(c.text, c.width);
+                          out.left_column(c.text, c.width);
                       } else {
                           out.right(c.text, length, c.width);
                       }

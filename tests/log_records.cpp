@@ -136,7 +136,7 @@ std::uint32_t utc_time(int year, int month, int day, int hour, int minute, int s
     return static_cast<std::uint32_t>(seconds);
 }
 
-const seu_field seu_fields[7] = {
+const seu_layout_entry seu_fields[7] = {
     {"cluster", 4, 2},     {"sector", 6, 2},   {"byte_offset", 8, 2}, {"file_number", 10, 4},
     {"upset_type", 14, 2}, {"pattern", 16, 1}, {"function", 17, 2},
 };
@@ -146,7 +146,7 @@ seu_record::seu_record(std::uint32_t time) : bytes_(19, '\0') {
 }
 
 seu_record& seu_record::field(const char* name, std::uint32_t value) {
-    for (const seu_field& field : seu_fields) {
+    for (const seu_layout_entry& field : seu_fields) {
         if (std::strcmp(field.name, name) != 0) {
             continue;
         }

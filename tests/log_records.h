@@ -22,12 +22,12 @@ std::uint32_t utc_time(int year, int month, int day, int hour = 0, int minute = 
 
 // An SEU record of 19 bytes: the log time, then fields set by their names in seu_fields
 // (cluster, sector, byte_offset, file_number, upset_type, pattern, function), 0 until set.
-struct seu_field {
+struct seu_layout_entry {
     const char* name;
     std::size_t offset;
     int width;  // in bytes
 };
-extern const seu_field seu_fields[7];
+extern const seu_layout_entry seu_fields[7];
 
 class seu_record {
   public:

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code_table.h"
 #include "record_field.h"
 
 constexpr std::size_t seu_record_size = 19;
@@ -58,22 +59,45 @@ inline std::uint32_t seu(const unsigned char* record, seu_field field) {
     return field_bits(record, seu_layout[field]);
 }
 
-// Where an upset lay, as the report's File column shows it: a wash names the directory, the
-// FAT, free space or a file; a read, or a function the layout does not name, no place.
-enum class seu_place : std::uint8_t { directory, fat, free_space, file, unknown };
+// Where an upset lay, as the report's File column names it: a wash names the directory, the
+// FAT, free space or a file by its number; a read names the directory's place as an error and
+// any other as unknown; another function names none.
+enum class seu_place : std::uint8_t {
+    directory,
+    fat,
+    free_space,
+    file,
+    read_error,
+    read_elsewhere,
+    bad_function,
+};
 
 inline seu_place place_of(const unsigned char* record) {
-    if (seu(record, function) != function_wash) {
-        return seu_place::unknown;
-    }
-    switch (seu(record, file_number)) {
-        case file_of_directory:
-            return seu_place::directory;
-        case file_of_fat:
-            return seu_place::fat;
-        case file_of_free_space:
-            return seu_place::free_space;
+    const std::uint32_t file = seu(record, file_number);
+    switch (seu(record, function)) {
+        case function_wash:
+            return file == file_of_directory    ? seu_place::directory
+                   : file == file_of_fat        ? seu_place::fat
+                   : file == file_of_free_space ? seu_place::free_space
+                                                : seu_place::file;
+        case function_read:
+            return file == file_of_directory ? seu_place::read_error : seu_place::read_elsewhere;
         default:
-            return seu_place::file;
+            return seu_place::bad_function;
     }
 }
+
+// The words of a place, by seu_place; a file is named by its number.
+inline constexpr const char* place_words[] = {
+    "Directry", "in FAT", "in FREE", nullptr, "error", "unknown", "bad func",
+};
+
+// The words of the coded fields.
+inline constexpr code_text upset_type_words[] = {
+    {upset_fixed, "Fixed"},
+    {upset_severe, "SEVERE"},
+};
+inline constexpr code_text function_words[] = {
+    {function_wash, "Wash"},
+    {function_read, "Read"},
+};

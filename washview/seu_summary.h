@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // washview's summary: per log (and UTC day) the upsets by type, by function and by the place
-// the report shows, and the distinct files hit.
+// the report shows, and the distinct files among them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "summary.h"
+#include "washview.h"
 
 struct seu_summary_figures {
     std::int64_t fixed;
@@ -15,7 +17,11 @@ struct seu_summary_figures {
     std::int64_t wash;
     std::int64_t read;
     std::int64_t other_function;
-    std::int64_t places[5];  // by seu_place: together as many as the row's records
+    std::int64_t directory;
+    std::int64_t fat;
+    std::int64_t free_space;
+    std::int64_t file;
+    std::int64_t unknown_place;  // a read, or another function: together with the places, all
     std::int64_t files_hit;
 };
 
@@ -34,12 +40,51 @@ class seu_summary {
     static constexpr const char* picture_name = "upsets";
     static constexpr const char* limits = "4194304 rows and 4194304 files hit";
 
-    summary_cell cell(const summary_head& head, const figures& row, std::size_t column,
-                      bool in_text) const;
+    summary_cell cell(const summary_head&, const figures& row, std::size_t column, bool) const {
+        const std::int64_t values[] = {
+            row.fixed,      row.severe,         row.other_type,    row.wash,
+            row.read,       row.other_function, row.directory,     row.fat,
+            row.free_space, row.file,           row.unknown_place, row.files_hit,
+        };
+        static_assert(std::size(values) == std::size(columns), "a figure for each column");
+        return summary_cell::number(values[column]);
+    }
     bool station_less(std::int32_t, std::int32_t) const { return false; }
+
+    void add(summary_run<seu_summary>& run, const seu_reader&, const seu_view& upset) {
+        run.add(upset.at, true, no_station, 1, [&upset](auto& row, auto& rows) {
+            add_upset(row.figures, upset);
+            if (upset.place == seu_place::file &&
+                rows.first_of_row(row, seu(upset.bytes, file_number))) {
+                ++row.figures.files_hit;
+            }
+        });
+    }
+
+  private:
+    static void add_upset(figures& row, const seu_view& upset) {
+        const std::uint32_t type = seu(upset.bytes, upset_type);
+        ++(type == upset_fixed ? row.fixed : type == upset_severe ? row.severe : row.other_type);
+        const std::uint32_t found_by = seu(upset.bytes, function);
+        ++(found_by == function_wash   ? row.wash
+           : found_by == function_read ? row.read
+                                       : row.other_function);
+        switch (upset.place) {
+            case seu_place::directory:
+                ++row.directory;
+                break;
+            case seu_place::fat:
+                ++row.fat;
+                break;
+            case seu_place::free_space:
+                ++row.free_space;
+                break;
+            case seu_place::file:
+                ++row.file;
+                break;
+            default:
+                ++row.unknown_place;
+                break;
+        }
+    }
 };
-
-using seu_summary_run = summary_run<seu_summary>;
-
-// An upset into the summary.
-void add_to_summary(seu_summary_run& summary, const unsigned char* record);

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// washview: the SEU log report, one line per memory upset.
+// washview: the SEU log report, one line per memory upset; the program as the engine runs it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
+#include "engine.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
-#include "summary.h"
+#include "seu_layout.h"
 
 // Exit statuses of washview's positional command line.
 enum washview_status : int {
@@ -18,24 +21,63 @@ enum washview_status : int {
     washview_usage = 255,
 };
 
-class seu_summary;
+// An upset, decoded once.
+struct seu_view {
+    const unsigned char* bytes;  // the record's 19 bytes
+    log_time at;
+    seu_place place;
+    long number;  // in its log, from 1
+    std::uint64_t offset;
 
-// How one log is reported: the format, the columns of machine records and the log's name; or
-// the summary that its records go to instead.
-struct seu_report {
-    output_format format = output_format::text;
-    record_output* columns = nullptr;
-    const char* file = "";
-    time_range range;                             // the records reported, by their log time
-    summary_run<seu_summary>* summary = nullptr;  // with --summary
+    bool dated() const { return true; }
+    log_time time() const { return at; }
 };
 
-// The record loop: reads one SEU log from its stream and hands each record to the printer of
-// the report's format (the text report under its head, JSON or CSV); gives how the log ended.
-log_outcome read_seu_log(std::FILE* log, seu_report& report, line_writer& out);
+// What the reader keeps of one log: where it is, and the record last read.
+struct seu_reader {
+    unsigned char record[seu_record_size] = {};
+    std::uint64_t offset = 0;
+    long number = 0;
+    log_outcome ended;
 
-// Names the columns of machine records.
-void name_seu_columns(record_output& columns);
+    next_record next(std::FILE* log, seu_view& upset);
+    log_outcome outcome() const { return ended; }
+    log_outcome stopped() const;
+    const char* end_reason() const { return nullptr; }
+};
+
+// washview as the engine runs it: no selection of its own, nothing before or after a log.
+struct washview_program {
+    using reader = seu_reader;
+    using view = seu_view;
+    static constexpr bool reads_on_after_write_error = false;
+
+    reader new_reader() const { return {}; }
+    bool selected(const view&) const { return true; }
+    void took(const reader&, const view&) {}
+    int before_logs(line_writer&, std::FILE*) { return status_whole; }
+    int after_log(const reader&, const log_outcome&, const range_tally&, const char*, line_writer&,
+                  std::FILE*) {
+        return status_whole;
+    }
+    int after_logs(line_writer&, std::FILE*) { return status_whole; }
+    bool closed_pipe_is_write_error() const { return false; }
+
+    // The machine records: their columns, named once per run, and an upset's fields.
+    static void name_columns(record_output& columns);
+    static void write_record(record_output& columns, const char* file, const reader&,
+                             const view& upset);
+};
+
+// The text report: the three head lines before each log's upsets, and a line per upset.
+class seu_report {
+  public:
+    void begin_run(line_writer&) {}
+    void begin_log(const char*, line_writer& out);
+    void take(const seu_reader&, const seu_view& upset, line_writer& out);
+    void end_log(const log_outcome&, const char*, line_writer&) {}
+    int end_run(line_writer&, std::FILE*) { return status_whole; }
+};
 
 // The whole program: command line, head, one line per record; returns the exit status.
 int washview_run(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The run's totals and the totals row appended to the spreadsheet file.
+// castview's export: the totals of each log and the totals row appended to the spreadsheet
+// file, as the engine's steps before, after each and after all logs.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,10 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "castview.h"
+#include "diagnostics.h"
 
 namespace {
 
@@ -29,17 +32,45 @@ constexpr summed_counter summed_counters[] = {
     {file_ticks, 2},        {stations_heard, 2}, {bytes_eof, 3},       {long_cmds, 3},
 };
 
-const char column_head_line[] =
-    "date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requested,Bytes transmitted,"
-    "Ticks,Overwritten,Too old,Ended,Fopen Error,PFH Error,Dir Requests,Bytes of Dirs Txd,Ticks,"
-    "Stations Heard,Eof,Long cmds\n";
+// The columns of the spreadsheet row after its date, each under its head: the order of the head
+// line, not of the body (the first "Ticks" is file_ticks, the second dir_ticks).
+struct sheet_column {
+    const char* head;
+    bl_counter counter;
+};
+constexpr sheet_column sheet_columns[] = {
+    {"Start Cmds", start_cmds},
+    {"Hole Fills", fill_cmds},
+    {"End Cmds", end_cmds},
+    {"No -2", no_replies_a},
+    {"No -1", no_replies_b},
+    {"No -3", no_replies_c},
+    {"Bytes requested", bytes_requested},
+    {"Bytes transmitted", bytes_sent},
+    {"Ticks", file_ticks},
+    {"Overwritten", bytes_overwritten},
+    {"Too old", bytes_too_old},
+    {"Ended", bytes_ended},
+    {"Fopen Error", bytes_fopen_error},
+    {"PFH Error", bytes_pfh_error},
+    {"Dir Requests", dir_requests},
+    {"Bytes of Dirs Txd", dir_bytes_sent},
+    {"Ticks", dir_ticks},
+    {"Stations Heard", stations_heard},
+    {"Eof", bytes_eof},
+    {"Long cmds", long_cmds},
+};
+static_assert(std::size(sheet_columns) == bl_counter_count, "a column for each counter");
 
-long long_total(const std::uint32_t (&totals)[bl_counter_count], bl_counter counter) {
-    return static_cast<std::int32_t>(totals[counter]);
-}
-
-int short_total(const std::uint32_t (&totals)[bl_counter_count], bl_counter counter) {
-    return static_cast<std::int16_t>(totals[counter]);
+// A total as the row gives it: signed in its width ("%ld", or "%d" for the two short
+// counters), 0 for the overwritten and too-old bytes of the older format.
+long row_total(const bl_totals& totals, bl_counter counter, bool newer_format) {
+    if (!newer_format && (counter == bytes_overwritten || counter == bytes_too_old)) {
+        return 0;
+    }
+    return counter == stations_heard || counter == long_cmds
+               ? long{static_cast<std::int16_t>(totals[counter])}
+               : long{static_cast<std::int32_t>(totals[counter])};
 }
 
 bool write_all(int fd, const char* bytes, std::size_t count) {
@@ -107,25 +138,12 @@ bool append_under_lock(spreadsheet_file& file, const char* text, std::size_t hea
 
 }  // namespace
 
-void add_counters(const bl_reader& reader, const counter_values& counters, bl_totals& totals) {
+void add_counters(std::int16_t log_version, const counter_values& counters, bl_totals& totals) {
     for (const summed_counter& summed : summed_counters) {
-        if (reader.log_version >= summed.from_version) {
+        if (log_version >= summed.from_version) {
             totals[summed.counter] += static_cast<std::uint32_t>(counters[summed.counter]);
         }
     }
-}
-
-void add_to_totals(const bl_reader& reader, const counter_values& counters, bl_report& report) {
-    add_counters(reader, counters, report.totals);
-}
-
-std::int64_t exported_total(const bl_totals& totals, bl_counter counter, bool newer_format) {
-    if (!newer_format && (counter == bytes_overwritten || counter == bytes_too_old)) {
-        return 0;
-    }
-    return counter == stations_heard || counter == long_cmds
-               ? std::int64_t{static_cast<std::int16_t>(totals[counter])}
-               : std::int64_t{static_cast<std::int32_t>(totals[counter])};
 }
 
 bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file) {
@@ -144,46 +162,73 @@ bool close_spreadsheet_file(spreadsheet_file& file) {
     return closed;
 }
 
-bool append_csv_row(const bl_reader& reader, const bl_report& report, spreadsheet_file& file,
-                    line_writer& out) {
+bool append_csv_row(const bl_totals& totals, bool newer_format, log_time date,
+                    spreadsheet_file& file, line_writer& out) {
     // The report goes out first: the spreadsheet file may be the standard output itself.
     out.flush();
     if (out.stream() != nullptr) {
         std::fflush(out.stream());
     }
-    std::uint32_t totals[bl_counter_count];
-    std::copy(std::begin(report.totals), std::end(report.totals), totals);
-    if (!reader.newer_format) {
-        totals[bytes_overwritten] = 0;
-        totals[bytes_too_old] = 0;
+    // The head line and the row in one text, so that both go in with one write.
+    char text[1024];
+    line_writer row(nullptr, text, sizeof text);
+    row.text("date");
+    for (const sheet_column& column : sheet_columns) {
+        row.character(',').text(column.head);
     }
-    char text[sizeof column_head_line + 512];
-    constexpr std::size_t head_length = sizeof column_head_line - 1;
-    std::memcpy(text, column_head_line, head_length);
-    const int row_length = std::snprintf(
-        text + head_length, sizeof text - head_length,
-        "%8.4f,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%ld,%d\n",
-        // The date of the last record read; with a range, of the last one in it.
-        serial_day(report.range.limited() ? report.last_time_in_range : reader.kept_log_time),
-        long_total(totals, start_cmds), long_total(totals, fill_cmds), long_total(totals, end_cmds),
-        long_total(totals, no_replies_a), long_total(totals, no_replies_b),
-        long_total(totals, no_replies_c), long_total(totals, bytes_requested),
-        long_total(totals, bytes_sent), long_total(totals, file_ticks),
-        long_total(totals, bytes_overwritten), long_total(totals, bytes_too_old),
-        long_total(totals, bytes_ended), long_total(totals, bytes_fopen_error),
-        long_total(totals, bytes_pfh_error), long_total(totals, dir_requests),
-        long_total(totals, dir_bytes_sent), long_total(totals, dir_ticks),
-        short_total(totals, stations_heard), long_total(totals, bytes_eof),
-        short_total(totals, long_cmds));
-
-    return append_under_lock(file, text, head_length,
-                             head_length + static_cast<std::size_t>(row_length));
+    row.character('\n');
+    const std::size_t head_length = row.size();
+    char day[32];
+    const int day_length = std::snprintf(day, sizeof day, "%8.4f", serial_day(date));
+    row.text(day, static_cast<std::size_t>(day_length));
+    for (const sheet_column& column : sheet_columns) {
+        row.character(',').decimal(row_total(totals, column.counter, newer_format));
+    }
+    row.character('\n');
+    return append_under_lock(file, text, head_length, row.size());
 }
 
 void prepare_export() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void export_through_closed_pipe() {
-    std::signal(SIGPIPE, SIG_IGN);
+int castview_program::before_logs(line_writer& out, std::FILE* err) {
+    if (export_name == nullptr) {
+        return status_whole;
+    }
+    prepare_export();
+    if (!open_spreadsheet_file(export_name, spreadsheet)) {
+        file_error(out, err, export_name, errno);
+        return status_failure;
+    }
+    return status_whole;
+}
+
+int castview_program::after_log(const reader& log, const log_outcome& outcome,
+                                const range_tally& tally, const char*, line_writer& out,
+                                std::FILE* err) {
+    // The totals row of a log with a record, read to its end: a row's date is that of a
+    // record, the last read, or with a range, the last one in it.
+    const bool exported =
+        export_name != nullptr && outcome.end != log_end::read_error && tally.records > 0;
+    bool appended = true;
+    if (exported) {
+        appended = append_csv_row(totals, log.newer_format,
+                                  limited ? tally.last_time : log.kept_log_time, spreadsheet, out);
+    }
+    const int error = errno;
+    std::fill(std::begin(totals), std::end(totals), 0u);
+    if (!appended) {
+        file_error(out, err, export_name, error);
+        return status_failure;
+    }
+    return status_whole;
+}
+
+int castview_program::after_logs(line_writer& out, std::FILE* err) {
+    if (spreadsheet.descriptor >= 0 && !close_spreadsheet_file(spreadsheet)) {
+        file_error(out, err, export_name, errno);
+        return status_failure;
+    }
+    return status_whole;
 }

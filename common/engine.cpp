@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// The engine's messages for how a log ended, and the columns every record has.
+#include "engine.h"
+
+#include <initializer_list>
+
+int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
+             std::FILE* err) {
+    if (reason != nullptr) {
+        file_diagnostic(out, err, name, reason);
+        return status_damaged;
+    }
+    switch (outcome.end) {
+        case log_end::whole:
+            return status_whole;
+        case log_end::cut_short:
+            record_cut_short(out, err, name, outcome.offset);
+            return status_damaged;
+        case log_end::damaged:
+            damaged_record(out, err, name, outcome.offset, outcome.length);
+            return status_damaged;
+        case log_end::read_error:
+            file_error(out, err, name, outcome.error);
+            return status_failure;
+    }
+    return status_failure;
+}
+
+void name_record_head(record_output& columns) {
+    for (const char* name : {"file", "record", "offset", "log_time", "time"}) {
+        columns.add_column(name);
+    }
+}
+
+void write_record_head(record_output& columns, const char* file, long number, std::uint64_t offset,
+                       bool dated, log_time time) {
+    columns.set_file_name(0, file);
+    columns.set_number(1, number);
+    columns.set_number(2, static_cast<std::int64_t>(offset));
+    columns.set_number_or_null(3, dated, time);
+    dated ? columns.set_time(4, time) : columns.set_null(4);
+}

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// The engine of the three programs: one file loop and one record loop over a program's reader,
+// which hand each record, decoded once into a small view, to the sink of the run: the text
+// report, JSON or CSV records, or a summary.
+//
+// A program is a class P with:
+//   using reader = ...;   the state of one log, started afresh for each: where it is and what
+//                         it keeps between records; with
+//       next_record next(std::FILE*, view&)  the next record, decoded into the view
+//       log_outcome outcome() const          how the log ended, once next gave end
+//       log_outcome stopped() const          a log left whole where the run stopped it
+//       const char* end_reason() const       the program's words for how it ended, or nullptr
+//   using view = ...;     one record as the reader decoded it; with
+//       bool dated() const, log_time time() const   its time, when its bytes hold one
+//   static constexpr bool reads_on_after_write_error;  the records stop, the reading goes on
+//   reader new_reader() const;
+//   bool selected(const view&) const;                  the program's own selection
+//   void took(const reader&, const view&);             each record of the range (castview's totals)
+//   int before_logs(line_writer&, std::FILE* err);     a status of 2 ends the run there
+//   int after_log(const reader&, const log_outcome&, const range_tally&, const char* name,
+//                 line_writer&, std::FILE* err);
+//   int after_logs(line_writer&, std::FILE* err);
+//   bool closed_pipe_is_write_error() const;           a closed standard output is no quiet end
+//
+// A sink is a class with:
+//   void begin_run(line_writer&);
+//   void begin_log(const char* name, line_writer&);
+//   void take(const reader&, const view&, line_writer&);
+//   void end_log(const log_outcome&, const char* name, line_writer&);
+//   int end_run(line_writer&, std::FILE* err);
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "command_line.h"
+#include "diagnostics.h"
+#include "line_writer.h"
+#include "log_input.h"
+#include "log_time.h"
+#include "record_output.h"
+#include "summary.h"
+
+// What a reader's next() gives.
+enum class next_record : std::uint8_t {
+    record,   // a record, in the view
+    empty,    // a record that counts in its range but has nothing to show (an empty BL body)
+    skipped,  // a record that the reader's own filter passes over (sessview's callsigns)
+    end,      // the log ended: the reader's outcome() says how
+};
+
+// The records of a log within the run's range, all of them: castview's export counts and dates
+// by them.
+struct range_tally {
+    long records = 0;
+    log_time last_time = 0;
+};
+
+// The record loop: reads one log to its end, handing each record of the range that the program
+// selects to the sink, as long as standard output takes them; gives how the log ended.
+template <class Program, class Sink>
+log_outcome read_log(Program& program, typename Program::reader& reader, std::FILE* log,
+                     const time_range& range, Sink& sink, range_tally& tally, line_writer& out) {
+    // A source that may wait gets what the report holds before each read that would wait, so
+    // that records flow from a pipe as they come.
+    const bool may_wait = log_may_wait(log);
+    typename Program::view record{};
+    for (;;) {
+        if (out.failed() && !Program::reads_on_after_write_error) {
+            return reader.stopped();
+        }
+        if (may_wait && log_buffer_empty(log)) {
+            out.flush_through();
+        }
+        const next_record got = reader.next(log, record);
+        if (got == next_record::end) {
+            return reader.outcome();
+        }
+        if (got == next_record::skipped) {
+            continue;
+        }
+        // A record without a time lies outside every range.
+        if (range.limited() && !(record.dated() && range.contains(record.time()))) {
+            continue;
+        }
+        ++tally.records;
+        tally.last_time = record.time();
+        if (got == next_record::empty || !program.selected(record)) {
+            continue;
+        }
+        if (!out.failed()) {
+            sink.take(reader, record, out);
+        }
+        program.took(reader, record);
+    }
+}
+
+// "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
+int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
+             std::FILE* err);
+
+// The file loop of the option command line: each file in turn, with banners "==> FILE <=="
+// before each log of several (a blank line before each but the first), a message for a file
+// that can't be opened or a log that did not end whole, and the program's steps before, after
+// each and after all logs. Gives the highest status.
+template <class Program, class Sink>
+int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer& out,
+              std::FILE* err) {
+    if (int status = program.before_logs(out, err); status != status_whole) {
+        return status;
+    }
+    if (program.closed_pipe_is_write_error()) {
+        export_through_closed_pipe();
+    }
+    sink.begin_run(out);
+    const file_list& files = setup.files;
+    int status = status_whole;
+    int banners_shown = 0;
+    for (int i = 0; i < files.count; ++i) {
+        if (out.failed() && !Program::reads_on_after_write_error) {
+            break;
+        }
+        const char* name = files.name(i);
+        std::FILE* log = open_log(name, files.is_stdin(i));
+        if (log == nullptr) {
+            // A log that can't be opened ends at once, as one whose first read fails.
+            log_outcome unread;
+            unread.end = log_end::read_error;
+            unread.error = errno;
+            file_error(out, err, name, unread.error);
+            status = status_failure;
+            sink.end_log(unread, name, out);
+            program.after_log(program.new_reader(), unread, range_tally{}, name, out, err);
+            continue;
+        }
+        // As head(1) does: a blank line before each banner but the first.
+        if (setup.banners && files.count > 1) {
+            out.text(banners_shown++ == 0 ? "==> " : "\n==> ");
+            write_shown_name(out, name);
+            out.text(" <==\n");
+        }
+        typename Program::reader reader = program.new_reader();
+        range_tally tally;
+        sink.begin_log(name, out);
+        const log_outcome outcome =
+            read_log(program, reader, log, setup.options.range, sink, tally, out);
+        int log_status = tell_end(outcome, reader.end_reason(), name, out, err);
+        if (close_log(log) != 0 && outcome.end != log_end::read_error) {
+            file_error(out, err, name, errno);
+            log_status = status_failure;
+        }
+        sink.end_log(outcome, name, out);
+        const int after = program.after_log(reader, outcome, tally, name, out, err);
+        log_status = after > log_status ? after : log_status;
+        status = log_status > status ? log_status : status;
+    }
+    const int run_end = sink.end_run(out, err);
+    const int after_logs = program.after_logs(out, err);
+    status = run_end > status ? run_end : status;
+    return after_logs > status ? after_logs : status;
+}
+
+// The sink of JSON Lines and CSV records: one head line of the column names for CSV, then one
+// object or row per record, each written by the program's write_record over its columns.
+template <class Program>
+class records_sink {
+  public:
+    explicit records_sink(output_format format) : format_(format) {
+        Program::name_columns(columns_);
+    }
+    void begin_run(line_writer& out) {
+        if (format_ == output_format::csv) {
+            columns_.write_csv_head(out);
+        }
+    }
+    void begin_log(const char* name, line_writer&) { file_ = name; }
+    void take(const typename Program::reader& reader, const typename Program::view& record,
+              line_writer& out) {
+        columns_.begin(out, format_);
+        Program::write_record(columns_, file_, reader, record);
+        columns_.end();
+    }
+    void end_log(const log_outcome&, const char*, line_writer&) {}
+    int end_run(line_writer&, std::FILE*) { return status_whole; }
+
+  private:
+    output_format format_;
+    record_output columns_;
+    const char* file_ = "";
+};
+
+// The five columns that every record has first: its file, its number in the file (from 1), its
+// offset, and its log time raw and in ISO 8601 (null both for a record too short to hold it).
+constexpr std::size_t record_head_columns = 5;
+void name_record_head(record_output& columns);
+void write_record_head(record_output& columns, const char* file, long number, std::uint64_t offset,
+                       bool dated, log_time time);
+
+// The option command line's run over its files, through the sink it asks for: a summary of the
+// program's figures, the text report, or JSON or CSV records.
+template <class Program, class Report, class Summary>
+int run_option_files(Program& program, const run_setup& setup, Report& report, Summary& figures,
+                     line_writer& out, std::FILE* err) {
+    const common_options& options = setup.options;
+    if (options.summary.wanted) {
+        summary_sink<Summary> sink(figures, options.summary, options.format);
+        return run_files(program, setup, sink, out, err);
+    }
+    if (options.format == output_format::text) {
+        return run_files(program, setup, report, out, err);
+    }
+    records_sink<Program> sink(options.format);
+    return run_files(program, setup, sink, out, err);
+}

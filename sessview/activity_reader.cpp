@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+// The activity log reader: each record framed by its own length byte, the callsign filter, the
+// session table of the last 20 reported LOGINs, and the decoding of a record into its view.
+#include <cstring>
+
+#include "ascii.h"
+#include "sessview.h"
+
+namespace {
+
+// Per event type, the place of its coded field among its fields, or most_event_fields.
+struct coded_field_table {
+    std::size_t index[defined_types] = {};
+};
+constexpr coded_field_table coded_fields_of_types() {
+    coded_field_table table;
+    for (std::size_t type = 0; type < defined_types; ++type) {
+        table.index[type] = most_event_fields;
+        for (std::size_t i = 0; i < event_types[type].field_total; ++i) {
+            const record_field& field = event_types[type].fields[i];
+            if (field.kind == field_kind::number && field.text_name != nullptr) {
+                table.index[type] = i;
+            }
+        }
+    }
+    return table;
+}
+constexpr coded_field_table coded_fields = coded_fields_of_types();
+
+// A type has words for its coded field exactly when one of its number fields has a text.
+constexpr bool coded_words_fit() {
+    for (std::size_t type = 0; type < defined_types; ++type) {
+        const bool coded = coded_fields.index[type] < most_event_fields;
+        if (coded != (event_types[type].words != coded_words::none)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(coded_words_fit(), "words for each type's coded field, and for none other");
+
+const session_slot* find_slot(const activity_reader& reader, std::uint16_t number) {
+    for (const session_slot& slot : reader.sessions) {
+        if (slot.session_no == number) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+const session_slot* session_of(const activity_reader& reader) {
+    return find_slot(reader, static_cast<std::uint16_t>(field_bits(reader.record, session_no)));
+}
+
+// Compares a callsign field with the argument over at most six characters, the letters A to Z
+// folded to lower case; the argument's end counts as a NUL byte.
+bool callsign_matches(const unsigned char* field, const char* argument) {
+    for (std::size_t i = 0; i < callsign_size; ++i) {
+        const auto have = static_cast<char>(field[i]);
+        const char wanted = argument[i];
+        if (have == '\0' || wanted == '\0') {
+            return have == '\0' && wanted == '\0';
+        }
+        if (ascii_lower(have) != ascii_lower(wanted)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the record belongs to the callsign argument ("ADMIN": the server).
+bool passes_filter(const activity_reader& reader, event_class kind, const char* argument) {
+    switch (kind) {
+        case event_class::server: {
+            // The whole argument must be ADMIN in any case; the comparison stops at its end.
+            const char admin[] = "admin";
+            for (std::size_t i = 0; i < sizeof admin; ++i) {
+                if (ascii_lower(argument[i]) != admin[i]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case event_class::station:
+            return callsign_matches(reader.record + callsign.offset, argument);
+        case event_class::session: {
+            const session_slot* slot = session_of(reader);
+            return slot != nullptr && callsign_matches(slot->callsign, argument);
+        }
+        case event_class::refused:
+        case event_class::undefined:
+            break;
+    }
+    return false;
+}
+
+bool passes_any_filter(const activity_reader& reader, event_class kind) {
+    const callsign_filter& filter = *reader.filter;
+    // One station is the common filter: tested without the loop, which costs the filtered
+    // report some 5% per record.
+    if (filter.count == 1) {
+        return passes_filter(reader, kind, filter.callsigns[0]);
+    }
+    for (std::size_t i = 0; i < filter.count; ++i) {
+        if (passes_filter(reader, kind, filter.callsigns[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the record's own bytes hold its callsign: the whole field, or its text up to a NUL.
+bool callsign_within(const unsigned char* record, std::size_t length) {
+    if (field_within(callsign, length)) {
+        return true;
+    }
+    for (std::size_t at = callsign.offset; at < length; ++at) {
+        if (record[at] == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A reported LOGIN takes the next slot in turn, whatever the slot held.
+void enter_login(activity_reader& reader, std::size_t length) {
+    session_slot& slot = reader.sessions[reader.next_slot];
+    const unsigned char* record = reader.record;
+    std::memcpy(slot.callsign, record + callsign.offset, callsign_size);
+    slot.ssid = static_cast<std::uint8_t>(field_bits(record, ssid));
+    slot.session_no = static_cast<std::uint16_t>(field_bits(record, session_no));
+    slot.callsign_known = callsign_within(record, length);
+    slot.ssid_known = field_within(ssid, length);
+    reader.next_slot = static_cast<std::uint16_t>((reader.next_slot + 1) % session_slots);
+}
+
+// The station of the record in the buffer, as its prefix names it.
+event_station station_of(const activity_reader& reader, const activity_view& event) {
+    event_station station{};
+    const unsigned char* record = reader.record;
+    switch (event.event->prefix) {
+        case prefix_kind::login:
+        case prefix_kind::station:
+            station.callsign = record + callsign.offset;
+            station.ssid = field_bits(record, ssid);
+            station.callsign_known = callsign_within(record, event.length);
+            station.ssid_known = field_within(ssid, event.length);
+            break;
+        case prefix_kind::session:
+            if (const session_slot* slot = session_of(reader)) {
+                station.callsign = slot->callsign;
+                station.ssid = slot->ssid;
+                station.callsign_known = event.has_session && slot->callsign_known;
+                station.ssid_known = event.has_session && slot->ssid_known;
+            }
+            break;
+        case prefix_kind::plain:
+            break;
+    }
+    return station;
+}
+
+// How the next record came: whole, or how the log ended there.
+enum class record_read : std::uint8_t { whole, end, damaged, cut_short, fault };
+
+// Reads the next record into the buffer: each record tells its own length in its second byte.
+record_read read_activity_record(std::FILE* log, activity_reader& reader) {
+    unsigned char* record = reader.record;
+    reader.record_offset = reader.offset;
+    const piece head = read_piece(log, record, record_head_size, reader.offset);
+    if (head != piece::whole) {
+        // A log may end inside a record's first two bytes: cut short there.
+        return head == piece::fault       ? record_read::fault
+               : head == piece::cut_short ? record_read::cut_short
+                                          : record_read::end;
+    }
+    ++reader.record_number;
+    // A length below the two bytes just read frames no record, like one above the buffer.
+    const std::size_t length = record[1];
+    if (length < record_head_size || length > longest_record) {
+        return record_read::damaged;
+    }
+    switch (read_piece(log, record + record_head_size, length - record_head_size, reader.offset)) {
+        case piece::whole:
+            return record_read::whole;
+        case piece::fault:
+            return record_read::fault;
+        case piece::end:
+        case piece::cut_short:
+            break;
+    }
+    return record_read::cut_short;
+}
+
+// How the log ended, once a read gave no whole record.
+log_outcome outcome_of_read(record_read got, const activity_reader& reader) {
+    log_outcome outcome;
+    switch (got) {
+        case record_read::damaged:
+            outcome.end = log_end::damaged;
+            outcome.offset = reader.record_offset;
+            outcome.length = reader.record[1];
+            break;
+        case record_read::cut_short:
+            outcome = outcome_of(piece::cut_short, reader.record_offset);
+            break;
+        case record_read::fault:
+            outcome = outcome_of(piece::fault, reader.record_offset);
+            break;
+        case record_read::whole:
+        case record_read::end:
+            break;
+    }
+    outcome.bytes_read = reader.offset;
+    return outcome;
+}
+
+}  // namespace
+
+next_record activity_reader::next(std::FILE* log, activity_view& event) {
+    const record_read got = read_activity_record(log, *this);
+    if (got != record_read::whole) {
+        ended = outcome_of_read(got, *this);
+        return next_record::end;
+    }
+    const std::size_t type = record[0] < defined_types ? record[0] : 0;
+    const event_type& row = event_types[type];
+    if (filter != nullptr && filter->count != 0 && !passes_any_filter(*this, row.kind)) {
+        return next_record::skipped;
+    }
+    const std::size_t length = record[1];
+    // The session table sees every LOGIN of the stations asked for, also outside the types and
+    // times reported, so that later events are attributed as in the full report.
+    if (row.prefix == prefix_kind::login) {
+        enter_login(*this, length);
+    }
+    event.bytes = record;
+    event.event = &row;
+    event.type = type;
+    event.length = length;
+    event.at = field_bits(record, event_time);
+    event.has_time = field_within(event_time, length);
+    event.has_session = (row.prefix == prefix_kind::login || row.prefix == prefix_kind::session) &&
+                        field_within(session_no, length);
+    event.station = station_of(*this, event);
+    const std::size_t coded = coded_fields.index[type];
+    event.code = coded < most_event_fields ? field_bits(record, row.fields[coded]) : 0;
+    event.code_held = coded < most_event_fields && field_within(row.fields[coded], length);
+    event.words = words_of(row.words, event.code);
+    event.number = record_number;
+    event.offset = record_offset;
+    return next_record::record;
+}
+
+log_outcome activity_reader::stopped() const {
+    log_outcome outcome;
+    outcome.bytes_read = offset;
+    return outcome;
+}

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+// sessview's text report: its head, and each event's line: the prefix (time, activity,
+// station) and the detail, whose words the report pads or prefixes as it prints them.
+#include "sessview.h"
+
+namespace {
+
+constexpr std::size_t continuation_indent = 41;
+
+// "%02d:%02d:%02d" of the log time's second of the UTC day.
+void write_time_of_day(log_time time, line_writer& out) {
+    const unsigned second_of_day = time % 86400;
+    out.two_digits(second_of_day / 3600).character(':');
+    out.two_digits(second_of_day / 60 % 60).character(':');
+    out.two_digits(second_of_day % 60);
+}
+
+// "%6.6s-%-2u": a station's callsign and SSID.
+void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_writer& out) {
+    out.right(reinterpret_cast<const char*>(callsign_bytes), callsign_length(callsign_bytes), 6)
+        .text("-");
+    out.decimal(station_ssid, 2, left_align);
+}
+
+// "%s  %-9.9s  ": the time of day and the activity name, 21 characters.
+void print_plain_prefix(const activity_view& event, line_writer& out) {
+    write_time_of_day(event.at, out);
+    out.text("  ");
+    out.left_column(event.event->name, 9).text("  ");
+}
+
+// The prefix of an event, as its type names its station.
+void print_prefix(const activity_view& event, line_writer& out) {
+    print_plain_prefix(event, out);
+    switch (event.event->prefix) {
+        case prefix_kind::plain:
+            break;
+        case prefix_kind::login:
+        case prefix_kind::station:
+            // "%6.6s-%-2u  %u ": the station the record names.
+            write_station(event.station.callsign, event.station.ssid, out);
+            out.text("  ").decimal(field_bits(event.bytes, rx)).text(" ");
+            break;
+        case prefix_kind::session:
+            if (event.station.callsign != nullptr) {
+                write_station(event.station.callsign, event.station.ssid, out);  // "%6.6s-%-2u    "
+                out.text("    ");
+            } else {
+                out.text("******-**    ");
+            }
+            break;
+    }
+}
+
+// The pieces of a detail, as each style writes them: the blanks that lead a line and part
+// words from what follows are the report's alone.
+void lead(const char* blanks, detail_style style, line_writer& out) {
+    if (style == detail_style::aligned) {
+        out.text(blanks);
+    }
+}
+
+// Text behind a separator; a text that can be empty (an FTL0 error's words) and its
+// separator are left out of the plain style when it is.
+void tail(const char* separator, const char* text, detail_style style, line_writer& out) {
+    if (style == detail_style::aligned || text[0] != '\0') {
+        out.text(separator).text(text);
+    }
+}
+
+// The report's words of an FTL0 error: its words behind "e:", "Can't add" as it is, nothing
+// for none.
+void write_error(const activity_view& event, const char* separator, detail_style style,
+                 line_writer& out) {
+    const bool prefixed = event.words != nullptr && (event.code & 0xFFFF) != code_not_added;
+    if (style == detail_style::aligned || event.words != nullptr) {
+        out.text(separator)
+            .text(prefixed ? "e:" : "")
+            .text(event.words != nullptr ? event.words : "");
+    }
+}
+
+// The words of a reason: an undefined one is an "Undefined error".
+const char* reason_words(const activity_view& event) {
+    return event.words != nullptr ? event.words : "Undefined error";
+}
+
+std::int64_t value_of(const activity_view& event, const record_field& field) {
+    return field_value(event.bytes, field);
+}
+std::uint32_t bits_of(const activity_view& event, const record_field& field) {
+    return field_bits(event.bytes, field);
+}
+
+// Event details, each printed behind its prefix.
+void no_detail(const activity_view&, detail_style, line_writer&) {}
+
+void unknown_detail(const activity_view& event, detail_style, line_writer& out) {
+    out.text("Unknown (").decimal(event.bytes[0]).text(")");  // "Unknown (%d)"
+}
+
+void login_detail(const activity_view& event, detail_style style, line_writer& out) {
+    lead(" ", style, out);
+    out.decimal(value_of(event, session_no), 6, zero_pad);  // " %06u"
+}
+
+void logout_detail(const activity_view& event, detail_style style, line_writer& out) {
+    login_detail(event, style, out);
+    out.text(" ").text(reason_words(event));
+    lead("  ", style, out);  // " %s  "
+    // "\n%41.41s Incomplete D/L @ %lu bytes", then the same for U/L
+    const struct {
+        const record_field& field;
+        const char* what;
+    } unfinished[] = {{logout_download_left, "Incomplete D/L @ "},
+                      {logout_upload_left, "Incomplete U/L @ "}};
+    for (const auto& transfer : unfinished) {
+        if (bits_of(event, transfer.field) != 0) {
+            out.text("\n");
+            if (style == detail_style::aligned) {
+                out.blanks(continuation_indent).text(" ");
+            }
+            out.text(transfer.what).decimal(value_of(event, transfer.field)).text(" bytes");
+        }
+    }
+}
+
+void blowoff_detail(const activity_view& event, detail_style style, line_writer& out) {
+    lead(" ", style, out);
+    out.text(reason_words(event));
+    lead("  ", style, out);  // " %s  "
+}
+
+void broadcast_on_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        f#%lx dur:%lu l:%ld %s"
+    lead("        ", style, out);
+    out.text("f#").hex(bits_of(event, bcst_file_no));
+    out.text(" dur:").decimal(value_of(event, bcst_duration));
+    out.text(" l:").decimal(value_of(event, bcst_length));
+    write_error(event, " ", style, out);
+}
+
+void broadcast_off_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        f#%lx  %s"
+    lead("        ", style, out);
+    out.text("f#").hex(bits_of(event, bcst_file_no));
+    write_error(event, "  ", style, out);
+}
+
+void free_disk_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "                     %ld bytes \\" then " %ld dirs"; blocks of 1008 bytes, the product
+    // in 32 bits
+    lead("                     ", style, out);
+    out.decimal(static_cast<std::int32_t>(bits_of(event, free_blocks) * 1008u)).text(" bytes \\");
+    out.text(" ").decimal(value_of(event, free_dirs)).text(" dirs");
+}
+
+void delete_detail(const activity_view& event, detail_style style, line_writer& out) {
+    lead("        ", style, out);
+    out.text("f#").hex(bits_of(event, delete_file_no));  // "        f#%lx"
+}
+
+void download_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        f#%lx off:%lu %s", then "(selected)"
+    lead("        ", style, out);
+    out.text("f#").hex(bits_of(event, transfer_file_no));
+    out.text(" off:").decimal(value_of(event, transfer_offset));
+    write_error(event, " ", style, out);
+    if (bits_of(event, download_selected) != 0) {
+        tail(event.words == nullptr && style == detail_style::plain ? " " : "", "(selected)", style,
+             out);
+    }
+}
+
+void upload_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        f#%lx off:%lu l#%lu %s"
+    lead("        ", style, out);
+    out.text("f#").hex(bits_of(event, transfer_file_no));
+    out.text(" off:").decimal(value_of(event, transfer_offset));
+    out.text(" l#").decimal(value_of(event, upload_length));
+    write_error(event, " ", style, out);
+}
+
+// A DIR of file 0 or 0xFFFFFFFF lists the selection, not a file.
+bool from_selection(const activity_view& event) {
+    const std::uint32_t file = bits_of(event, dir_file_no);
+    return file == 0 || file == 0xFFFFFFFF;
+}
+
+void dir_detail(const activity_view& event, detail_style style, line_writer& out) {
+    lead("        ", style, out);
+    if (from_selection(event)) {
+        out.text("from selection.");
+        return;
+    }
+    // "        f#%lx  %s"
+    out.text("f#").hex(bits_of(event, dir_file_no));
+    write_error(event, "  ", style, out);
+}
+
+void adel_ok_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        f#%lx (exp: (%lx) ", the calendar text, ")"
+    lead("        ", style, out);
+    out.text("f#").hex(bits_of(event, adel_file_no));
+    out.text(" (exp: (").hex(bits_of(event, adel_expiry)).text(") ");
+    out.calendar(bits_of(event, adel_expiry)).text(")");
+}
+
+void download_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        %ld bytes ", then "Ack'd" or "Nak'd"
+    lead("        ", style, out);
+    out.decimal(value_of(event, dl_done_bytes)).text(" bytes ").text(event.words);
+}
+
+void upload_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
+    lead("        ", style, out);
+    out.decimal(value_of(event, ul_done_bytes)).text(" bytes ");
+    out.decimal(static_cast<std::int32_t>(event.at - bits_of(event, ul_done_start)));
+    out.text(" seconds cksum");
+    if (event.words != nullptr) {
+        out.text(" ").text(event.words);
+    }
+}
+
+void dir_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+    lead("        ", style, out);
+    out.decimal(value_of(event, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
+}
+
+void select_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+    // "        %s len:%ld selected:%ld"
+    lead("        ", style, out);
+    write_age(event.at, bits_of(event, sel_done_since), out);
+    out.text(" len:").decimal(value_of(event, sel_done_length));
+    out.text(" selected:").decimal(value_of(event, sel_done_selected));
+}
+
+using detail_printer = void (*)(const activity_view&, detail_style, line_writer&);
+
+// Indexed by the record's type, as event_types.
+constexpr detail_printer details[] = {
+    unknown_detail,
+    no_detail,
+    no_detail,
+    login_detail,
+    logout_detail,
+    blowoff_detail,
+    no_detail,
+    broadcast_on_detail,
+    broadcast_off_detail,
+    free_disk_detail,
+    delete_detail,
+    download_detail,
+    upload_detail,
+    no_detail,
+    no_detail,
+    dir_detail,
+    no_detail,
+    adel_ok_detail,
+    unknown_detail,
+    download_done_detail,
+    upload_done_detail,
+    dir_done_detail,
+    select_done_detail,
+};
+static_assert(std::size(details) == defined_types, "a detail for each event type");
+
+}  // namespace
+
+std::size_t callsign_length(const unsigned char* callsign_bytes) {
+    std::size_t length = 0;
+    while (length < callsign_size && callsign_bytes[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+void write_age(log_time time, log_time since_time, line_writer& out) {
+    if (since_time == since_start) {
+        out.text("start");
+        return;
+    }
+    const auto age = static_cast<std::int32_t>(time - since_time);
+    if (age < 0) {
+        out.text("future?");
+        return;
+    }
+    const auto seconds = static_cast<unsigned>(age);
+    const unsigned rest = seconds % 86400;
+    out.decimal(seconds / 86400, 3, zero_pad).text("/");
+    out.decimal(rest / 3600, 2, zero_pad).text(":");
+    out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
+    out.decimal(rest % 60, 2, zero_pad);
+}
+
+void write_detail(const activity_view& event, detail_style style, line_writer& out) {
+    details[event.type](event, style, out);
+}
+
+void activity_report::take(const activity_reader&, const activity_view& event, line_writer& out) {
+    if (head_pending_) {
+        out.text("FTL0 Activity Log for ").calendar(event.at).text("\n");
+        out.text("\n");
+        out.text("Time      Activity   Call      Rx Session\n");
+        head_pending_ = false;
+    }
+    print_prefix(event, out);
+    write_detail(event, detail_style::aligned, out);
+    out.end_line();
+}

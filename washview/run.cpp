@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// washview's two command lines over the engine.
+#include "command_line.h"
+#include "diagnostics.h"
+#include "engine.h"
+#include "seu_summary.h"
+#include "washview.h"
+
+namespace {
+
+const char help_text[] =
+    "usage: washview <filename>\n"
+    "   or: washview [OPTION]... [FILE]...\n"
+    "Report the memory upsets of an SEU log: one line per upset, with its place, the file it\n"
+    "hit and whether it was fixed.\n"
+    "\n"
+    "With a file name as the first word: the report of that log. With options, or with \"-\",\n"
+    "each FILE in turn (standard input for \"-\" or no FILE):\n"
+    "  --text          the report (the default); several files each under \"==> FILE <==\"\n"
+    "  --json          one JSON object per upset (JSON Lines)\n"
+    "  --csv           one CSV row per upset, under a head line of the field names\n"
+    "  --since=TIME    only the upsets from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
+    "  --until=TIME    only the upsets before TIME\n"
+    "  --summary[=WHAT] rows of figures per log, and a picture; WHAT: day (a row per\n"
+    "                  UTC day), total (all logs alone) or day,total\n"
+    "  --label=NAME    the name of standard input (\"-\") in messages and records\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  --              ends the options\n"
+    "\n"
+    "Exit status: 0 the report; 255 no file named; 254 the log can't be opened or read;\n"
+    "253 a write error. With options: 0 every log whole; 1 a log cut short;\n"
+    "2 a file that can't be opened or read, a usage error or a write error.\n";
+
+// The positional command line reads past a record cut short as the end of the log.
+constexpr outcome_message positional_messages[] = {
+    {log_end::read_error, "File <%s> cannot be read.\n", message_stream::out, washview_cannot_open},
+};
+
+int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
+    static const option own_options[] = {{nullptr, 0, nullptr, 0}};
+    common_options options;
+    const auto no_own_option = [](int, const char*) { return false; };
+    if (!scan_options(argc, argv, own_options, options, out, err, no_own_option)) {
+        return status_failure;
+    }
+    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+        return status;
+    }
+    washview_program program;
+    seu_report report;
+    seu_summary figures;
+    return run_option_files(program, setup_after_options(options, argc, argv), report, figures, out,
+                            err);
+}
+
+int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
+    if (argc < 2) {
+        out.text("Display eltlog file with Format Ver. 2.\n");
+        out.text("usage: washview <filename>\n");
+        return run_status(out, err, washview_usage, washview_write_error);
+    }
+    const char* path = argv[1];
+    std::FILE* log = open_log(path);
+    if (log == nullptr) {
+        out.text("File <").text(path).text("> does not exist.\n");
+        return run_status(out, err, washview_cannot_open, washview_write_error);
+    }
+    washview_program program;
+    seu_reader reader;
+    seu_report report;
+    range_tally tally;
+    report.begin_log(path, out);
+    const log_outcome outcome = read_log(program, reader, log, time_range{}, report, tally, out);
+    close_log(log);
+    const int status = tell_outcome(positional_messages, outcome, path, washview_ok, out, err);
+    return run_status(out, err, status, washview_write_error);
+}
+
+}  // namespace
+
+int washview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
+    return run_command_lines("washview", run_positional, run_with_options, argc, argv, stream, err);
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// washview's text report: the head of the log and one line per upset, its columns as the
+// report has always aligned them.
+#include <iterator>
+
+#include "washview.h"
+
+namespace {
+
+// The File column: 9 characters for every place it names, "%08lx " for a file number.
+void write_place(const seu_view& upset, line_writer& out) {
+    if (upset.place == seu_place::file) {
+        out.hex(seu(upset.bytes, file_number), 8, zero_pad).text(" ");
+        return;
+    }
+    out.left_column(place_words[static_cast<std::size_t>(upset.place)], 9);
+}
+
+}  // namespace
+
+void seu_report::begin_log(const char*, line_writer& out) {
+    out.text("SEU LOG:\n");
+    out.text("     Time             Cluster Sector  Byte  Patrn Type    File     Function\n");
+    out.text("-------------------   ------- ------  ----  ----- ----    -------  --------\n");
+}
+
+void seu_report::take(const seu_reader&, const seu_view& upset, line_writer& out) {
+    const unsigned char* record = upset.bytes;
+    const bool fixed = seu(record, upset_type) == upset_fixed;
+    out.calendar(upset.at, 20).text("  ");                             // "%20.20s  "
+    out.text("0x").hex(seu(record, cluster), 4, zero_pad).text("  ");  // "0x%04x  "
+    out.text("0x").hex(seu(record, sector), 4, zero_pad).text("  ");   // "0x%04x  "
+    if (fixed) {
+        out.text("0x").hex(seu(record, byte_offset), 2, zero_pad).text("  ");  // "0x%02x  "
+        out.text("0x").hex(seu(record, pattern), 2, zero_pad).text("  ");      // "0x%02x  "
+    } else {
+        out.text("----- ");
+        out.text("----- ");
+    }
+    // The Type column; any other upset type shows nothing, not even blanks.
+    if (const char* type = text_of(upset_type_words, seu(record, upset_type), nullptr)) {
+        out.left_column(type, 8);
+    }
+    write_place(upset, out);
+    out.text(text_of(function_words, seu(record, function), "????"));
+    out.end_line();
+}
