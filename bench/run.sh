@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Benchmark: builds the release programs and release 1.1.0 (commit d584d13, in a git worktree),
+# Benchmark: builds the release programs and release 1.2.0 (commit b6cf2dc, in a git worktree),
 # writes a small and a large synthetic log of each kind, and runs both builds over them side by
 # side with their output to /dev/null, pinned to one processor: the median processor time of 7
 # alternating runs of each. Prints, per job, the records per second of both, their ratio and the
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 large=${1:-1000000}
 small=10000
-baseline=d584d13  # release 1.1.0
+baseline=b6cf2dc  # release 1.2.0
 jobs=$(nproc)
 
 work=$(mktemp -d)
@@ -65,7 +65,7 @@ median_of_seven() {
     echo "$now_median $rss $then_median"
 }
 
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.1.0 rec/s" "now rec/s" ratio "peak RSS"
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.2.0 rec/s" "now rec/s" ratio "peak RSS"
 compare() {
     local program=$1 size=$2 records=$3 log=$4
     shift 4
@@ -80,11 +80,11 @@ compare() {
     "$new/$program/$program" "$work/$size/$log" "${new_args[@]}" >"$work/new.out" || true
     "$old/$program/$program" "$work/$size/$log" "${old_args[@]}" >"$work/old.out" || true
     if ! cmp -s "$work/new.out" "$work/old.out"; then
-        echo "FAIL: $program $size/$log $*: the report differs from 1.1.0's"
+        echo "FAIL: $program $size/$log $*: the report differs from 1.2.0's"
         failed=1
     fi
     if [ -f "$work/old.csv" ] && ! cmp -s "$work/new.csv" "$work/old.csv"; then
-        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.1.0's"
+        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.2.0's"
         failed=1
     fi
     local timed
@@ -110,10 +110,10 @@ for size in small large; do
     compare washview "$size" "$records" seu.log
 done
 
-# The option command line's records, timed side by side with 1.1.0's (their fields may differ
+# The option command line's records, timed side by side with 1.2.0's (their fields may differ
 # from release to release, so they are not compared).
 echo
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.1.0 rec/s" "now rec/s" ratio "peak RSS"
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.2.0 rec/s" "now rec/s" ratio "peak RSS"
 machine_records() {
     local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds
     timed=$(median_of_seven "$new/$program/$program $format $work/large/$log" \

@@ -2,6 +2,8 @@
 // The layout of a broadcast log and of its BL counter records.
 #pragma once
 
+#include <iterator>
+
 #include "castview.h"
 #include "record_field.h"
 
@@ -40,7 +42,7 @@
 //   72     2     stations_heard     stations heard (version 2 on)
 //   74     4     bytes_eof          requested bytes beyond the end of their file (version 3 on)
 //   78     2     long_cmds          commands too long to take (version 3 on)
-inline constexpr record_field bl_body_layout[bl_counter_count] = {
+inline constexpr record_field bl_body_layout[] = {
     number_field("fill_cmds", 0, 4, true),          number_field("start_cmds", 4, 4, true),
     number_field("end_cmds", 8, 4, true),           number_field("no_replies_a", 12, 4, true),
     number_field("no_replies_b", 16, 4, true),      number_field("no_replies_c", 20, 4, true),
@@ -52,3 +54,4 @@ inline constexpr record_field bl_body_layout[bl_counter_count] = {
     number_field("file_ticks", 68, 4, true),        number_field("stations_heard", 72, 2, true),
     number_field("bytes_eof", 74, 4, true),         number_field("long_cmds", 78, 2, true),
 };
+static_assert(std::size(bl_body_layout) == bl_counter_count, "a field for each counter");

@@ -62,7 +62,9 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     return read_s16le(word);
 }
 
-record_result read_bl_record(bl_reader& reader, std::FILE* log, bl_view& record) {
+// Inlined into next(), which the record loop calls for each record.
+[[gnu::always_inline]] inline record_result read_bl_record(bl_reader& reader, std::FILE* log,
+                                                        bl_view& record) {
     reader.record_offset = reader.log_offset;
     // The length word and the log time, read in one piece; the first word of a log without a
     // version header is already in hand.
@@ -116,15 +118,6 @@ record_result read_bl_record(bl_reader& reader, std::FILE* log, bl_view& record)
         }
         left -= chunk;
     }
-    // The layout is a constant table: unrolled, each counter is one load of its own width.
-#pragma GCC unroll 20
-    for (int counter = 0; counter < bl_counter_count; ++counter) {
-        record.counters[counter] = field_value(reader.body, bl_body_layout[counter]);
-    }
-    // Most records hold every counter: then no counter's place needs checking.
-    const std::uint32_t within =
-        body_length >= bl_body_size ? every_counter : counters_within(body_length);
-    record.held = within & reader.format_held;
     return record_result::delivered;
 }
 
@@ -193,6 +186,18 @@ next_record bl_reader::next(std::FILE* log, bl_view& record) {
     }
     ended.bytes_read = log_offset;
     return next_record::end;
+}
+
+void bl_reader::decode(bl_view& record) const {
+    // The layout is a constant table: unrolled, each counter is one load of its own width.
+#pragma GCC unroll 20
+    for (int counter = 0; counter < bl_counter_count; ++counter) {
+        record.counters[counter] = field_value(body, bl_body_layout[counter]);
+    }
+    // Most records hold every counter: then no counter's place needs checking.
+    const std::uint32_t within =
+        record.body_length >= bl_body_size ? every_counter : counters_within(record.body_length);
+    record.held = within & format_held;
 }
 
 log_outcome bl_reader::stopped() const {

@@ -118,6 +118,7 @@ struct bl_reader {
     char reason[48] = {};  // the words for a version header that can't be read
 
     next_record next(std::FILE* log, bl_view& record);
+    void decode(bl_view& record) const;
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return reason[0] != '\0' ? reason : nullptr; }

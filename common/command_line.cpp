@@ -17,6 +17,18 @@ namespace {
 char standard_input_name[] = "-";
 char* standard_input_only[] = {standard_input_name};
 
+// The format options, in the order their names are given in a message.
+struct format_option {
+    int id;
+    output_format format;
+    const char* name;
+};
+constexpr format_option format_options[] = {
+    {option_json, output_format::json, "--json"},
+    {option_csv, output_format::csv, "--csv"},
+    {option_text, output_format::text, "--text"},
+};
+
 }  // namespace
 
 bool option_command_line(int argc, char** argv) {
@@ -30,18 +42,6 @@ bool option_command_line(int argc, char** argv) {
     }
     return false;
 }
-
-// The format options, in the order their names are given in a message.
-struct format_option {
-    int id;
-    output_format format;
-    const char* name;
-};
-constexpr format_option format_options[] = {
-    {option_json, output_format::json, "--json"},
-    {option_csv, output_format::csv, "--csv"},
-    {option_text, output_format::text, "--text"},
-};
 
 namespace {
 

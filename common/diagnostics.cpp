@@ -6,7 +6,11 @@
 #include <cstdarg>
 #include <cstring>
 
-static const char* current_program = "";
+namespace {
+
+const char* current_program = "";
+
+}  // namespace
 
 void set_program_name(const char* name) {
     current_program = name;
@@ -41,7 +45,6 @@ constexpr byte_escape named_escapes[] = {
     {0x1B, "\\033"},
 };
 
-constexpr char hex_digits[] = "0123456789abcdef";
 
 // The escape of the byte at text[i], or nullptr for a byte shown as it is; a control byte
 // without a name of its own is \xHH (hex filled in by the caller).
@@ -94,7 +97,9 @@ std::size_t shown_columns(const char* text, std::size_t length) {
 }
 
 // "PROGRAM: FILE: " on err, the name shown safely, after the report so far.
-static void begin_file_message(line_writer& out, std::FILE* err, const char* file) {
+namespace {
+
+void begin_file_message(line_writer& out, std::FILE* err, const char* file) {
     diagnose(out, err, "%s: ", current_program);
     char buffer[256];
     line_writer message(err, buffer, sizeof buffer);
@@ -102,6 +107,8 @@ static void begin_file_message(line_writer& out, std::FILE* err, const char* fil
     message.text(": ");
     message.flush();
 }
+
+}  // namespace
 
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason) {
     begin_file_message(out, err, file);

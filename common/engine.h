@@ -6,7 +6,8 @@
 // A program is a class P with:
 //   using reader = ...;   the state of one log, started afresh for each: where it is and what
 //                         it keeps between records; with
-//       next_record next(std::FILE*, view&)  the next record, decoded into the view
+//       next_record next(std::FILE*, view&)  the next record framed: its time in the view
+//       void decode(view&)                   the rest of the view, once the record is taken
 //       log_outcome outcome() const          how the log ended, once next gave end
 //       log_outcome stopped() const          a log left whole where the run stopped it
 //       const char* end_reason() const       the program's words for how it ended, or nullptr
@@ -61,7 +62,8 @@ struct range_tally {
 // The record loop: reads one log to its end, handing each record of the range that the program
 // selects to the sink, as long as standard output takes them; gives how the log ended.
 template <class Program, class Sink>
-log_outcome read_log(Program& program, typename Program::reader& reader, std::FILE* log,
+[[gnu::flatten]] log_outcome read_log(Program& program, typename Program::reader& reader,
+                                      std::FILE* log,
                      const time_range& range, Sink& sink, range_tally& tally, line_writer& out) {
     // A source that may wait gets what the report holds before each read that would wait, so
     // that records flow from a pipe as they come.
@@ -90,6 +92,8 @@ log_outcome read_log(Program& program, typename Program::reader& reader, std::FI
         if (got == next_record::empty || !program.selected(record)) {
             continue;
         }
+        // Decoded once, for a record that is reported: those passed over cost no more.
+        reader.decode(record);
         if (!out.failed()) {
             sink.take(reader, record, out);
         }

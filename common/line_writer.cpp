@@ -121,7 +121,6 @@ line_writer& line_writer::decimal_slowly(std::int64_t value, int width, unsigned
 }
 
 line_writer& line_writer::hex_slowly(std::uint32_t value, int width, unsigned flags) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
     char digits[8];
     char* end = digits + sizeof digits;
     char* first = end;

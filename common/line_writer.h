@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digits.h"
 #include "log_time.h"
 
 // Size of the buffer in which a program gathers its report.
@@ -27,11 +28,6 @@ namespace line_writer_detail {
 // Runs of padding and their eight-byte pieces.
 inline constexpr char blank_run[] = "                                ";
 inline constexpr char zero_run[] = "00000000000000000000000000000000";
-
-inline constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Writes the digits of value from the end of a field backwards, two at a time; gives the
 // first digit.
@@ -157,18 +153,18 @@ class line_writer {
     }
     // "%02u" of a value below 100.
     line_writer& two_digits(unsigned value) {
-        const std::size_t pair = value % 100 * 2;
-        return character(line_writer_detail::digit_pairs[pair])
-            .character(line_writer_detail::digit_pairs[pair + 1]);
+        char pair[2];
+        put_two_digits(pair, value);
+        return text(pair, 2);
     }
     // A decimal integer, as "%d", "%ld", "%u" and "%lu" print it, at least width characters.
     line_writer& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags) {
         const std::uint64_t magnitude =
             value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        // The common case, a 32-bit number right-aligned in blanks with room in the buffer,
-        // goes straight into the buffer from its last digit backwards.
-        if ((flags & (zero_pad | left_align)) != 0 || magnitude > 0xFFFFFFFFu ||
-            width > widest_quick_number || capacity_ - used_ < quick_room) {
+        // The common case, a 32-bit number in a field of a few characters with room in the
+        // buffer, goes straight into the buffer from its last digit backwards.
+        if (magnitude > 0xFFFFFFFFu || width > widest_quick_number ||
+            capacity_ - used_ < quick_room) {
             return decimal_slowly(value, width, flags);
         }
         const auto small = static_cast<std::uint32_t>(magnitude);
@@ -176,15 +172,22 @@ class line_writer {
         for (std::uint32_t bound = 10; digits < 10 && small >= bound; bound *= 10) {
             ++digits;
         }
-        const bool has_sign = value < 0 || (flags & space_sign) != 0;
-        const int length = digits + (has_sign ? 1 : 0);
-        char* at = buffer_ + used_;
-        if (width > length) {
-            at = fill_run(at, ' ', static_cast<std::size_t>(width - length));
+        const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
+        const int length = digits + (sign != '\0' ? 1 : 0);
+        if ((flags & left_align) != 0) {
+            // "%-Nd": the number, then blanks up to the width.
+            char* at = buffer_ + used_;
+            if (sign != '\0') {
+                *at++ = sign;
+            }
+            line_writer_detail::decimal_digits(small, at + digits);
+            at += digits;
+            used_ = static_cast<std::size_t>(
+                fill_run(at, ' ', width > length ? static_cast<std::size_t>(width - length) : 0) -
+                buffer_);
+            return *this;
         }
-        if (has_sign) {
-            *at++ = value < 0 ? '-' : ' ';
-        }
+        char* at = quick_padding(length, width, sign, flags);
         line_writer_detail::decimal_digits(small, at + digits);
         used_ = static_cast<std::size_t>(at + digits - buffer_);
         return *this;
@@ -202,7 +205,7 @@ class line_writer {
         char* at = quick_padding(digits, width, '\0', flags);
         char* end = at + digits;
         do {
-            *--end = "0123456789abcdef"[value & 0xF];
+            *--end = hex_digits[value & 0xF];
             value >>= 4;
         } while (value != 0);
         used_ = static_cast<std::size_t>(at + digits - buffer_);
@@ -237,10 +240,12 @@ class line_writer {
     bool make_room(std::size_t count) {
         return capacity_ - used_ >= count || make_room_slowly(count);
     }
-    bool make_room_slowly(std::size_t count);
-    line_writer& decimal_slowly(std::int64_t value, int width, unsigned flags);
-    line_writer& hex_slowly(std::uint32_t value, int width, unsigned flags);
-    void append_slowly(const char* bytes, std::size_t count);
+    // The slow paths stay out of line, also in the flattened record loop: the fast ones are
+    // what each record takes.
+    [[gnu::noinline]] bool make_room_slowly(std::size_t count);
+    [[gnu::noinline]] line_writer& decimal_slowly(std::int64_t value, int width, unsigned flags);
+    [[gnu::noinline]] line_writer& hex_slowly(std::uint32_t value, int width, unsigned flags);
+    [[gnu::noinline]] void append_slowly(const char* bytes, std::size_t count);
     // The padding and sign in front of a number of length characters (its sign included) in a
     // right-aligned field of width; gives where its digits go.
     char* quick_padding(int length, int width, char sign, unsigned flags) {

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 
-static char log_buffer[stream_buffer_size];
+namespace {
+
+char log_buffer[stream_buffer_size];
+
+}  // namespace
 
 std::FILE* open_log(const char* path, bool from_stdin) {
     std::FILE* log = from_stdin ? stdin : std::fopen(path, "rb");

@@ -2,6 +2,8 @@
 // The log time's calendar fields and texts, by the arithmetic of the proleptic Gregorian calendar.
 #include "log_time.h"
 
+#include "digits.h"
+
 namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
@@ -55,19 +57,15 @@ civil_time utc_civil_time(std::int64_t seconds_since_1970) {
     fields.month = month - 1;
     fields.year = static_cast<int>(year - 1900);
     fields.weekday = static_cast<int>(days + 4 - floor_div(days + 4, 7) * 7);
-    fields.yearday = static_cast<int>(days - days_from_civil(year, 1, 1));
     return fields;
 }
 
 namespace {
 
-// Writes value as exactly count decimal digits, zero-padded, and gives the place behind them.
-char* put_digits(char* at, unsigned value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return at + count;
+// The four digits of a year of the log times, 1970 to 2106.
+char* put_year(char* at, int year) {
+    const auto value = static_cast<unsigned>(year);
+    return put_two_digits(put_two_digits(at, value / 100), value % 100);
 }
 
 }  // namespace
@@ -84,31 +82,31 @@ void calendar_text(log_time time, char (&text)[calendar_text_length + 1]) {
         *at++ = month_names[3 * fields.month + i];
     }
     *at++ = ' ';
-    at = put_digits(at, static_cast<unsigned>(fields.day), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.day));
     *at++ = ' ';
-    at = put_digits(at, static_cast<unsigned>(fields.hour), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.hour));
     *at++ = ':';
-    at = put_digits(at, static_cast<unsigned>(fields.minute), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.minute));
     *at++ = ':';
-    at = put_digits(at, static_cast<unsigned>(fields.second), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.second));
     *at++ = ' ';
-    at = put_digits(at, static_cast<unsigned>(fields.year + 1900), 4);
+    at = put_year(at, fields.year + 1900);
     *at = '\0';
 }
 
 void iso_time_text(log_time time, char (&text)[iso_time_length + 1]) {
     const civil_time fields = utc_civil_time(time);
-    char* at = put_digits(text, static_cast<unsigned>(fields.year + 1900), 4);
+    char* at = put_year(text, fields.year + 1900);
     *at++ = '-';
-    at = put_digits(at, static_cast<unsigned>(fields.month + 1), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.month + 1));
     *at++ = '-';
-    at = put_digits(at, static_cast<unsigned>(fields.day), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.day));
     *at++ = 'T';
-    at = put_digits(at, static_cast<unsigned>(fields.hour), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.hour));
     *at++ = ':';
-    at = put_digits(at, static_cast<unsigned>(fields.minute), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.minute));
     *at++ = ':';
-    at = put_digits(at, static_cast<unsigned>(fields.second), 2);
+    at = put_two_digits(at, static_cast<unsigned>(fields.second));
     *at++ = 'Z';
     *at = '\0';
 }

@@ -17,7 +17,6 @@ struct civil_time {
     int month;    // 0 = January ... 11 = December
     int year;     // years since 1900
     int weekday;  // 0 = Sunday ... 6
-    int yearday;  // 0-365
 };
 
 // Days from 1970-01-01 to the given proleptic-Gregorian date (month 1-12); negative before 1970.

@@ -76,11 +76,6 @@ inline std::uint32_t field_bits(const unsigned char* record, const record_field&
     return static_cast<std::uint32_t>(field_value(record, field));
 }
 
-template <std::size_t count>
-constexpr std::size_t field_count(const record_field (&)[count]) {
-    return count;
-}
-
 // Whether every field of a layout lies within a record of record_size bytes.
 constexpr bool fields_fit(const record_field* fields, std::size_t count, std::size_t record_size) {
     for (std::size_t i = 0; i < count; ++i) {

@@ -42,15 +42,17 @@ void record_output::begin(line_writer& out, output_format format) {
 
 // Commas for the columns that a CSV row passes over, written as one run: a row has fewer
 // columns than the run has commas.
-static const char comma_run[record_output::max_columns + 1] =
+namespace {
+
+const char comma_run[record_output::max_columns + 1] =
     ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
 
-void record_output::start_csv_field(std::size_t column) {
+}  // namespace
+
+void record_output::start_csv_gap(std::size_t column) {
     // One comma before every column but the first, those passed over included.
     const std::size_t first = next_column_ == 0 ? 1 : next_column_;
-    if (column >= first) {
-        out_->run_of(comma_run, column - first + 1);
-    }
+    out_->run_of(comma_run, column - first + 1);
 }
 
 void record_output::set_boolean(std::size_t column, bool flag) {
@@ -81,8 +83,7 @@ void record_output::set_time(std::size_t column, log_time time) {
     const unsigned second_of_day = time % 86400;
     const unsigned parts[] = {second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60};
     for (unsigned part : parts) {
-        *at++ = static_cast<char>('0' + part / 10);
-        *at++ = static_cast<char>('0' + part % 10);
+        at = put_two_digits(at, part);
         *at++ = ':';
     }
     at[-1] = 'Z';
@@ -205,7 +206,6 @@ bool c1_control(const unsigned char* text, std::size_t length) {
 }
 
 void write_escaped_code(line_writer& out, unsigned code) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
     out.text("\\u00").character(hex_digits[code >> 4]).character(hex_digits[code & 0xF]);
 }
 

@@ -18,10 +18,11 @@ enum class output_format { text, json, csv };
 
 // A text as a JSON string, quotes included, always valid UTF-8: a valid UTF-8 sequence passes
 // as it is, a byte that is part of none becomes U+FFFD, and control characters are \u00XX.
-void write_json_string(line_writer& out, const char* text, std::size_t length);
+// Kept out of line: the record loop is flattened, and a text's checks belong in one place.
+[[gnu::noinline]] void write_json_string(line_writer& out, const char* text, std::size_t length);
 // A text as a CSV field, valid UTF-8 as in JSON: quoted, with its quotes doubled, when it holds
 // a comma, a quote, a line end or another control character.
-void write_csv_field(line_writer& out, const char* text, std::size_t length);
+[[gnu::noinline]] void write_csv_field(line_writer& out, const char* text, std::size_t length);
 
 class record_output {
   public:
@@ -98,13 +99,19 @@ class record_output {
             // Each key is kept with the comma that goes before it in all but the first field.
             const std::size_t skip = first_field_ ? 1 : 0;
             out_->padded_text(keys_ + key_start_[column] + skip, key_length_[column] - skip);
+        } else if (column == next_column_) {
+            // Most fields follow the one before them: one comma, none before the first.
+            if (column > 0) {
+                out_->character(',');
+            }
         } else {
-            start_csv_field(column);
+            start_csv_gap(column);
         }
         first_field_ = false;
         next_column_ = column + 1;
     }
-    void start_csv_field(std::size_t column);
+    // The commas of the columns a CSV row passes over before this one.
+    void start_csv_gap(std::size_t column);
 
     const char* names_[max_columns] = {};
     std::size_t count_ = 0;

@@ -126,14 +126,24 @@ void write_bar_label(line_writer& out, interval of, std::int64_t day) {
 constexpr std::int64_t bar_width = 50;
 
 // The marks of a figure against the widest: the nearest whole mark (a half rounds up), at
-// least one for a figure above 0; computed in 128 bits, so that no figure overflows.
+// least one for a figure above 0. 50 * value / widest rounded is (q + 1) / 2 for q, the
+// hundredths of value / widest cut to a whole number, which come exactly from a hundred
+// additions of value kept below widest: no figure can overflow them.
 std::int64_t marks_of(std::int64_t value, std::int64_t widest) {
     if (value <= 0 || widest <= 0) {
         return 0;
     }
-    __extension__ using wide = unsigned __int128;
-    const wide twice = static_cast<wide>(value) * (2 * bar_width) + static_cast<wide>(widest);
-    const auto marks = static_cast<std::int64_t>(twice / (2 * static_cast<wide>(widest)));
+    const auto whole = static_cast<std::uint64_t>(widest);
+    std::uint64_t hundredths = 0;
+    std::uint64_t rest = 0;  // below whole, so that rest + value stays within 64 bits
+    for (std::int64_t i = 0; i < 2 * bar_width; ++i) {
+        rest += static_cast<std::uint64_t>(value);
+        if (rest >= whole) {
+            rest -= whole;
+            ++hundredths;
+        }
+    }
+    const auto marks = static_cast<std::int64_t>((hundredths + 1) / 2);
     return marks > 0 ? marks : 1;
 }
 

@@ -30,10 +30,10 @@ constexpr std::size_t record_head_size = 2;  // the type and length bytes
 inline constexpr record_field type_field = number_field("type", 0, 1);
 inline constexpr record_field length_field = number_field("length", 1, 1);
 inline constexpr record_field event_time = time_field("log_time", 2);
-inline constexpr record_field session_no = number_field("session_no", 6, 2);
-inline constexpr record_field rx = number_field("rx", 8, 1);
-inline constexpr record_field callsign = text_field("callsign", 9, 6);
-inline constexpr record_field ssid = number_field("ssid", 15, 1);
+inline constexpr record_field session_field = number_field("session_no", 6, 2);
+inline constexpr record_field rx_field = number_field("rx", 8, 1);
+inline constexpr record_field callsign_field = text_field("callsign", 9, 6);
+inline constexpr record_field ssid_field = number_field("ssid", 15, 1);
 
 // The payload behind the front: from offset 9 in session and server events, from 16 in station
 // events, behind the callsign and SSID. Each event type's fields:

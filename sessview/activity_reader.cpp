@@ -49,7 +49,7 @@ const session_slot* find_slot(const activity_reader& reader, std::uint16_t numbe
 }
 
 const session_slot* session_of(const activity_reader& reader) {
-    return find_slot(reader, static_cast<std::uint16_t>(field_bits(reader.record, session_no)));
+    return find_slot(reader, static_cast<std::uint16_t>(field_bits(reader.record, session_field)));
 }
 
 // Compares a callsign field with the argument over at most six characters, the letters A to Z
@@ -82,7 +82,7 @@ bool passes_filter(const activity_reader& reader, event_class kind, const char* 
             return true;
         }
         case event_class::station:
-            return callsign_matches(reader.record + callsign.offset, argument);
+            return callsign_matches(reader.record + callsign_field.offset, argument);
         case event_class::session: {
             const session_slot* slot = session_of(reader);
             return slot != nullptr && callsign_matches(slot->callsign, argument);
@@ -111,10 +111,10 @@ bool passes_any_filter(const activity_reader& reader, event_class kind) {
 
 // Whether the record's own bytes hold its callsign: the whole field, or its text up to a NUL.
 bool callsign_within(const unsigned char* record, std::size_t length) {
-    if (field_within(callsign, length)) {
+    if (field_within(callsign_field, length)) {
         return true;
     }
-    for (std::size_t at = callsign.offset; at < length; ++at) {
+    for (std::size_t at = callsign_field.offset; at < length; ++at) {
         if (record[at] == '\0') {
             return true;
         }
@@ -126,11 +126,11 @@ bool callsign_within(const unsigned char* record, std::size_t length) {
 void enter_login(activity_reader& reader, std::size_t length) {
     session_slot& slot = reader.sessions[reader.next_slot];
     const unsigned char* record = reader.record;
-    std::memcpy(slot.callsign, record + callsign.offset, callsign_size);
-    slot.ssid = static_cast<std::uint8_t>(field_bits(record, ssid));
-    slot.session_no = static_cast<std::uint16_t>(field_bits(record, session_no));
+    std::memcpy(slot.callsign, record + callsign_field.offset, callsign_size);
+    slot.ssid = static_cast<std::uint8_t>(field_bits(record, ssid_field));
+    slot.session_no = static_cast<std::uint16_t>(field_bits(record, session_field));
     slot.callsign_known = callsign_within(record, length);
-    slot.ssid_known = field_within(ssid, length);
+    slot.ssid_known = field_within(ssid_field, length);
     reader.next_slot = static_cast<std::uint16_t>((reader.next_slot + 1) % session_slots);
 }
 
@@ -141,10 +141,10 @@ event_station station_of(const activity_reader& reader, const activity_view& eve
     switch (event.event->prefix) {
         case prefix_kind::login:
         case prefix_kind::station:
-            station.callsign = record + callsign.offset;
-            station.ssid = field_bits(record, ssid);
+            station.callsign = record + callsign_field.offset;
+            station.ssid = field_bits(record, ssid_field);
             station.callsign_known = callsign_within(record, event.length);
-            station.ssid_known = field_within(ssid, event.length);
+            station.ssid_known = field_within(ssid_field, event.length);
             break;
         case prefix_kind::session:
             if (const session_slot* slot = session_of(reader)) {
@@ -176,7 +176,7 @@ record_read read_activity_record(std::FILE* log, activity_reader& reader) {
     }
     ++reader.record_number;
     // A length below the two bytes just read frames no record, like one above the buffer.
-    const std::size_t length = record[1];
+    const std::size_t length = field_bits(record, length_field);
     if (length < record_head_size || length > longest_record) {
         return record_read::damaged;
     }
@@ -199,7 +199,7 @@ log_outcome outcome_of_read(record_read got, const activity_reader& reader) {
         case record_read::damaged:
             outcome.end = log_end::damaged;
             outcome.offset = reader.record_offset;
-            outcome.length = reader.record[1];
+            outcome.length = field_bits(reader.record, length_field);
             break;
         case record_read::cut_short:
             outcome = outcome_of(piece::cut_short, reader.record_offset);
@@ -223,12 +223,13 @@ next_record activity_reader::next(std::FILE* log, activity_view& event) {
         ended = outcome_of_read(got, *this);
         return next_record::end;
     }
-    const std::size_t type = record[0] < defined_types ? record[0] : 0;
+    const std::size_t number = field_bits(record, type_field);
+    const std::size_t type = number < defined_types ? number : 0;
     const event_type& row = event_types[type];
     if (filter != nullptr && filter->count != 0 && !passes_any_filter(*this, row.kind)) {
         return next_record::skipped;
     }
-    const std::size_t length = record[1];
+    const std::size_t length = field_bits(record, length_field);
     // The session table sees every LOGIN of the stations asked for, also outside the types and
     // times reported, so that later events are attributed as in the full report.
     if (row.prefix == prefix_kind::login) {
@@ -241,15 +242,19 @@ next_record activity_reader::next(std::FILE* log, activity_view& event) {
     event.at = field_bits(record, event_time);
     event.has_time = field_within(event_time, length);
     event.has_session = (row.prefix == prefix_kind::login || row.prefix == prefix_kind::session) &&
-                        field_within(session_no, length);
-    event.station = station_of(*this, event);
-    const std::size_t coded = coded_fields.index[type];
-    event.code = coded < most_event_fields ? field_bits(record, row.fields[coded]) : 0;
-    event.code_held = coded < most_event_fields && field_within(row.fields[coded], length);
-    event.words = words_of(row.words, event.code);
+                        field_within(session_field, length);
     event.number = record_number;
     event.offset = record_offset;
     return next_record::record;
+}
+
+void activity_reader::decode(activity_view& event) const {
+    const event_type& row = *event.event;
+    event.station = station_of(*this, event);
+    const std::size_t coded = coded_fields.index[event.type];
+    event.code = coded < most_event_fields ? field_bits(record, row.fields[coded]) : 0;
+    event.code_held = coded < most_event_fields && field_within(row.fields[coded], event.length);
+    event.words = words_of(row.words, event.code);
 }
 
 log_outcome activity_reader::stopped() const {

@@ -214,7 +214,7 @@ void sessview_program::write_record(record_output& columns, const char* file, co
                 break;
             case event_source::session:
                 columns.set_number_or_null(at, event.has_session,
-                                           field_bits(event.bytes, session_no));
+                                           field_bits(event.bytes, session_field));
                 break;
             case event_source::station_call:
                 has_callsign ? columns.set_text(at, reinterpret_cast<const char*>(station.callsign),
@@ -225,8 +225,8 @@ void sessview_program::write_record(record_output& columns, const char* file, co
                 columns.set_number_or_null(at, station.ssid_known, station.ssid);
                 break;
             case event_source::receiver:
-                columns.set_number_or_null(at, own_station && event.within(rx),
-                                           field_bits(event.bytes, rx));
+                columns.set_number_or_null(at, own_station && event.within(rx_field),
+                                           field_bits(event.bytes, rx_field));
                 break;
             case event_source::payload:
                 // The type's payload fields, all at once at the first payload column.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // sessview's text report: its head, and each event's line: the prefix (time, activity,
 // station) and the detail, whose words the report pads or prefixes as it prints them.
+#include "digits.h"
 #include "sessview.h"
 
 namespace {
@@ -39,7 +40,7 @@ void print_prefix(const activity_view& event, line_writer& out) {
         case prefix_kind::station:
             // "%6.6s-%-2u  %u ": the station the record names.
             write_station(event.station.callsign, event.station.ssid, out);
-            out.text("  ").decimal(field_bits(event.bytes, rx)).text(" ");
+            out.text("  ").decimal(field_bits(event.bytes, rx_field)).text(" ");
             break;
         case prefix_kind::session:
             if (event.station.callsign != nullptr) {
@@ -53,43 +54,36 @@ void print_prefix(const activity_view& event, line_writer& out) {
 }
 
 // The pieces of a detail, as each style writes them: the blanks that lead a line and part
-// words from what follows are the report's alone.
-void lead(const char* blanks, detail_style style, line_writer& out) {
+// words from what follows are the report's alone. Inlined, each literal's length is known
+// when the code is compiled.
+template <std::size_t size>
+[[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style,
+                                        line_writer& out) {
     if (style == detail_style::aligned) {
-        out.text(blanks);
+        out.text(blanks, size - 1);
     }
 }
 
-// Text behind a separator; a text that can be empty (an FTL0 error's words) and its
-// separator are left out of the plain style when it is.
-void tail(const char* separator, const char* text, detail_style style, line_writer& out) {
-    if (style == detail_style::aligned || text[0] != '\0') {
-        out.text(separator).text(text);
+// The report's words of an FTL0 error behind their separator: the words behind "e:", "Can't
+// add" as it is; the separator alone for none, and in the plain style not even that.
+template <std::size_t size>
+[[gnu::always_inline]] inline void write_error(const activity_view& event,
+                                               const char (&separator)[size], detail_style style,
+                                               line_writer& out) {
+    if (event.words == nullptr) {
+        lead(separator, style, out);
+        return;
     }
-}
-
-// The report's words of an FTL0 error: its words behind "e:", "Can't add" as it is, nothing
-// for none.
-void write_error(const activity_view& event, const char* separator, detail_style style,
-                 line_writer& out) {
-    const bool prefixed = event.words != nullptr && (event.code & 0xFFFF) != code_not_added;
-    if (style == detail_style::aligned || event.words != nullptr) {
-        out.text(separator)
-            .text(prefixed ? "e:" : "")
-            .text(event.words != nullptr ? event.words : "");
+    out.text(separator, size - 1);
+    if ((event.code & 0xFFFF) != code_not_added) {
+        out.text("e:", 2);
     }
+    out.text(event.words);
 }
 
 // The words of a reason: an undefined one is an "Undefined error".
 const char* reason_words(const activity_view& event) {
     return event.words != nullptr ? event.words : "Undefined error";
-}
-
-std::int64_t value_of(const activity_view& event, const record_field& field) {
-    return field_value(event.bytes, field);
-}
-std::uint32_t bits_of(const activity_view& event, const record_field& field) {
-    return field_bits(event.bytes, field);
 }
 
 // Event details, each printed behind its prefix.
@@ -101,7 +95,7 @@ void unknown_detail(const activity_view& event, detail_style, line_writer& out) 
 
 void login_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead(" ", style, out);
-    out.decimal(value_of(event, session_no), 6, zero_pad);  // " %06u"
+    out.decimal(field_value(event.bytes, session_field), 6, zero_pad);  // " %06u"
 }
 
 void logout_detail(const activity_view& event, detail_style style, line_writer& out) {
@@ -115,12 +109,12 @@ void logout_detail(const activity_view& event, detail_style style, line_writer& 
     } unfinished[] = {{logout_download_left, "Incomplete D/L @ "},
                       {logout_upload_left, "Incomplete U/L @ "}};
     for (const auto& transfer : unfinished) {
-        if (bits_of(event, transfer.field) != 0) {
+        if (field_bits(event.bytes, transfer.field) != 0) {
             out.text("\n");
             if (style == detail_style::aligned) {
                 out.blanks(continuation_indent).text(" ");
             }
-            out.text(transfer.what).decimal(value_of(event, transfer.field)).text(" bytes");
+            out.text(transfer.what).decimal(field_value(event.bytes, transfer.field)).text(" bytes");
         }
     }
 }
@@ -134,16 +128,16 @@ void blowoff_detail(const activity_view& event, detail_style style, line_writer&
 void broadcast_on_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx dur:%lu l:%ld %s"
     lead("        ", style, out);
-    out.text("f#").hex(bits_of(event, bcst_file_no));
-    out.text(" dur:").decimal(value_of(event, bcst_duration));
-    out.text(" l:").decimal(value_of(event, bcst_length));
+    out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
+    out.text(" dur:").decimal(field_value(event.bytes, bcst_duration));
+    out.text(" l:").decimal(field_value(event.bytes, bcst_length));
     write_error(event, " ", style, out);
 }
 
 void broadcast_off_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx  %s"
     lead("        ", style, out);
-    out.text("f#").hex(bits_of(event, bcst_file_no));
+    out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
     write_error(event, "  ", style, out);
 }
 
@@ -151,39 +145,42 @@ void free_disk_detail(const activity_view& event, detail_style style, line_write
     // "                     %ld bytes \\" then " %ld dirs"; blocks of 1008 bytes, the product
     // in 32 bits
     lead("                     ", style, out);
-    out.decimal(static_cast<std::int32_t>(bits_of(event, free_blocks) * 1008u)).text(" bytes \\");
-    out.text(" ").decimal(value_of(event, free_dirs)).text(" dirs");
+    out.decimal(static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u)).text(" bytes \\");
+    out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
 void delete_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead("        ", style, out);
-    out.text("f#").hex(bits_of(event, delete_file_no));  // "        f#%lx"
+    out.text("f#").hex(field_bits(event.bytes, delete_file_no));  // "        f#%lx"
 }
 
 void download_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
     lead("        ", style, out);
-    out.text("f#").hex(bits_of(event, transfer_file_no));
-    out.text(" off:").decimal(value_of(event, transfer_offset));
+    out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
+    out.text(" off:").decimal(field_value(event.bytes, transfer_offset));
     write_error(event, " ", style, out);
-    if (bits_of(event, download_selected) != 0) {
-        tail(event.words == nullptr && style == detail_style::plain ? " " : "", "(selected)", style,
-             out);
+    if (field_bits(event.bytes, download_selected) != 0) {
+        // Behind the blank of an empty error text, which the plain style leaves out otherwise.
+        if (event.words == nullptr && style == detail_style::plain) {
+            out.character(' ');
+        }
+        out.text("(selected)");
     }
 }
 
 void upload_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx off:%lu l#%lu %s"
     lead("        ", style, out);
-    out.text("f#").hex(bits_of(event, transfer_file_no));
-    out.text(" off:").decimal(value_of(event, transfer_offset));
-    out.text(" l#").decimal(value_of(event, upload_length));
+    out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
+    out.text(" off:").decimal(field_value(event.bytes, transfer_offset));
+    out.text(" l#").decimal(field_value(event.bytes, upload_length));
     write_error(event, " ", style, out);
 }
 
 // A DIR of file 0 or 0xFFFFFFFF lists the selection, not a file.
 bool from_selection(const activity_view& event) {
-    const std::uint32_t file = bits_of(event, dir_file_no);
+    const std::uint32_t file = field_bits(event.bytes, dir_file_no);
     return file == 0 || file == 0xFFFFFFFF;
 }
 
@@ -194,29 +191,29 @@ void dir_detail(const activity_view& event, detail_style style, line_writer& out
         return;
     }
     // "        f#%lx  %s"
-    out.text("f#").hex(bits_of(event, dir_file_no));
+    out.text("f#").hex(field_bits(event.bytes, dir_file_no));
     write_error(event, "  ", style, out);
 }
 
 void adel_ok_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx (exp: (%lx) ", the calendar text, ")"
     lead("        ", style, out);
-    out.text("f#").hex(bits_of(event, adel_file_no));
-    out.text(" (exp: (").hex(bits_of(event, adel_expiry)).text(") ");
-    out.calendar(bits_of(event, adel_expiry)).text(")");
+    out.text("f#").hex(field_bits(event.bytes, adel_file_no));
+    out.text(" (exp: (").hex(field_bits(event.bytes, adel_expiry)).text(") ");
+    out.calendar(field_bits(event.bytes, adel_expiry)).text(")");
 }
 
 void download_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     lead("        ", style, out);
-    out.decimal(value_of(event, dl_done_bytes)).text(" bytes ").text(event.words);
+    out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ").text(event.words);
 }
 
 void upload_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
     lead("        ", style, out);
-    out.decimal(value_of(event, ul_done_bytes)).text(" bytes ");
-    out.decimal(static_cast<std::int32_t>(event.at - bits_of(event, ul_done_start)));
+    out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
+    out.decimal(static_cast<std::int32_t>(event.at - field_bits(event.bytes, ul_done_start)));
     out.text(" seconds cksum");
     if (event.words != nullptr) {
         out.text(" ").text(event.words);
@@ -225,15 +222,15 @@ void upload_done_detail(const activity_view& event, detail_style style, line_wri
 
 void dir_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead("        ", style, out);
-    out.decimal(value_of(event, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
+    out.decimal(field_value(event.bytes, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
 }
 
 void select_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        %s len:%ld selected:%ld"
     lead("        ", style, out);
-    write_age(event.at, bits_of(event, sel_done_since), out);
-    out.text(" len:").decimal(value_of(event, sel_done_length));
-    out.text(" selected:").decimal(value_of(event, sel_done_selected));
+    write_age(event.at, field_bits(event.bytes, sel_done_since), out);
+    out.text(" len:").decimal(field_value(event.bytes, sel_done_length));
+    out.text(" selected:").decimal(field_value(event.bytes, sel_done_selected));
 }
 
 using detail_printer = void (*)(const activity_view&, detail_style, line_writer&);

@@ -88,6 +88,8 @@ struct activity_reader {
 
     // The next record that passes the filter; a LOGIN that passes enters its session.
     next_record next(std::FILE* log, activity_view& event);
+    // Its station, through the session table, and its coded field's words.
+    void decode(activity_view& event) const;
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return nullptr; }

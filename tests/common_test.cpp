@@ -49,7 +49,6 @@ TEST(UtcCivilTime, GivesEveryField) {
     EXPECT_EQ(11, fields.month);
     EXPECT_EQ(100, fields.year);
     EXPECT_EQ(0, fields.weekday);
-    EXPECT_EQ(365, fields.yearday);
 }
 
 TEST(UtcCivilTime, CountsBackBefore1970) {

@@ -12,7 +12,6 @@ next_record seu_reader::next(std::FILE* log, seu_view& upset) {
     }
     upset.bytes = record;
     upset.at = seu(record, log_time_field);
-    upset.place = place_of(record);
     upset.number = ++number;
     upset.offset = record_offset;
     return next_record::record;

@@ -41,6 +41,7 @@ struct seu_reader {
     log_outcome ended;
 
     next_record next(std::FILE* log, seu_view& upset);
+    void decode(seu_view& upset) const { upset.place = place_of(upset.bytes); }
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return nullptr; }
