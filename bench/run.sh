@@ -22,7 +22,8 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target castview sessview washview make_bench_logs measure >/dev/null
+cmake --build --preset release -j "$jobs" --target castview sessview washview make_bench_logs measure \
+    hand_loops >/dev/null
 new=build-release
 git worktree add --detach "$work/baseline" "$baseline" >/dev/null 2>&1
 cmake -S "$work/baseline" -B "$work/baseline-build" -DCMAKE_BUILD_TYPE=Release \
@@ -109,6 +110,35 @@ for size in small large; do
     compare sessview "$size" "$records" activity.log KB6ABC
     compare washview "$size" "$records" seu.log
 done
+
+# Each report against a plain loop that formats the same bytes by hand (bench/hand_loops.cpp):
+# the engine may cost at most 1.5 times its time.
+echo
+printf '%-9s %-34s %12s %12s %6s\n' program log "hand loop s" "now s" ratio
+against_hand_loop() {
+    local program=$1 log=$2 job=$3 timed now_seconds now_rss hand_seconds
+    shift 3
+    "$new/bench/hand_loops" "$job" "$work/large/$log" "$@" >"$work/hand.out"
+    "$new/$program/$program" "$work/large/$log" "$@" $view >"$work/new.out"
+    if ! cmp -s "$work/hand.out" "$work/new.out"; then
+        echo "FAIL: $program large/$log $job: the hand loop's bytes differ from the report's"
+        failed=1
+    fi
+    timed=$(median_of_seven "$new/$program/$program $work/large/$log $* $view" \
+        "$new/bench/hand_loops $job $work/large/$log $*")
+    read -r now_seconds now_rss hand_seconds <<<"$timed"
+    awk -v p="$program" -v l="large/$log $view $*" -v s="$now_seconds" -v h="$hand_seconds" 'BEGIN {
+            printf "%-9s %-34s %12.3f %12.3f %5.2fx\n", p, l, h, s, s / (h < 0.001 ? 0.001 : h)
+            if (s > h * 1.5 + 0.002) { print "FAIL: more than 1.5 times the hand loop"; exit 1 }
+        }' || failed=1
+}
+for view in -b -c -d; do
+    against_hand_loop castview broadcast.log "castview$view"
+done
+view=""
+against_hand_loop sessview activity.log sessview
+against_hand_loop sessview activity.log sessview KB6ABC
+against_hand_loop washview seu.log washview
 
 # The option command line's records, timed side by side with 1.2.0's (their fields may differ
 # from release to release, so they are not compared).
