@@ -86,8 +86,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     castview_program program;
     bl_reader reader;
-    range_tally tally;
-    const log_outcome outcome = read_log(program, reader, log, time_range{}, report, tally, out);
+    const log_outcome outcome = read_one_log(program, reader, log, report, out);
     if (reader.version_unreadable) {
         out.text("Error reading version ID from log file.\n");
     }

@@ -101,6 +101,33 @@ template <class Program, class Sink>
     }
 }
 
+// The positional command lines' run of their one log: its records to the report, no range.
+template <class Program, class Report>
+log_outcome read_one_log(Program& program, typename Program::reader& reader, std::FILE* log,
+                         Report& report, line_writer& out) {
+    range_tally tally;
+    return read_log(program, reader, log, time_range{}, report, tally, out);
+}
+
+// The steps of a program that takes every record it reads and has nothing to do before, after
+// each or after all logs: sessview's and washview's.
+struct no_program_steps {
+    template <class View>
+    bool selected(const View&) const {
+        return true;
+    }
+    template <class Reader, class View>
+    void took(const Reader&, const View&) {}
+    int before_logs(line_writer&, std::FILE*) { return status_whole; }
+    template <class Reader>
+    int after_log(const Reader&, const log_outcome&, const range_tally&, const char*,
+                  line_writer&, std::FILE*) {
+        return status_whole;
+    }
+    int after_logs(line_writer&, std::FILE*) { return status_whole; }
+    bool closed_pipe_is_write_error() const { return false; }
+};
+
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err);

@@ -130,8 +130,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     activity_reader reader = program.new_reader();
     activity_report report;
-    range_tally tally;
-    log_outcome outcome = read_log(program, reader, log, time_range{}, report, tally, out);
+    log_outcome outcome = read_one_log(program, reader, log, report, out);
     if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
         // The positional report takes a log that ends in a record's first byte as whole.
         outcome = log_outcome{};

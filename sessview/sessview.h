@@ -96,7 +96,7 @@ struct activity_reader {
 };
 
 // sessview as the engine runs it: the callsign filter in the reader, the selection of types.
-struct sessview_program {
+struct sessview_program : no_program_steps {
     using reader = activity_reader;
     using view = activity_view;
     static constexpr bool reads_on_after_write_error = false;
@@ -112,14 +112,6 @@ struct sessview_program {
     bool selected(const view& event) const {
         return (types & (std::uint32_t{1} << event.type)) != 0;
     }
-    void took(const reader&, const view&) {}
-    int before_logs(line_writer&, std::FILE*) { return status_whole; }
-    int after_log(const reader&, const log_outcome&, const range_tally&, const char*, line_writer&,
-                  std::FILE*) {
-        return status_whole;
-    }
-    int after_logs(line_writer&, std::FILE*) { return status_whole; }
-    bool closed_pipe_is_write_error() const { return false; }
 
     // The machine records: their columns, named once per run, and an event's fields.
     static void name_columns(record_output& columns);

@@ -69,9 +69,8 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     washview_program program;
     seu_reader reader;
     seu_report report;
-    range_tally tally;
     report.begin_log(path, out);
-    const log_outcome outcome = read_log(program, reader, log, time_range{}, report, tally, out);
+    const log_outcome outcome = read_one_log(program, reader, log, report, out);
     close_log(log);
     const int status = tell_outcome(positional_messages, outcome, path, washview_ok, out, err);
     return run_status(out, err, status, washview_write_error);

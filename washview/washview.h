@@ -48,21 +48,12 @@ struct seu_reader {
 };
 
 // washview as the engine runs it: no selection of its own, nothing before or after a log.
-struct washview_program {
+struct washview_program : no_program_steps {
     using reader = seu_reader;
     using view = seu_view;
     static constexpr bool reads_on_after_write_error = false;
 
     reader new_reader() const { return {}; }
-    bool selected(const view&) const { return true; }
-    void took(const reader&, const view&) {}
-    int before_logs(line_writer&, std::FILE*) { return status_whole; }
-    int after_log(const reader&, const log_outcome&, const range_tally&, const char*, line_writer&,
-                  std::FILE*) {
-        return status_whole;
-    }
-    int after_logs(line_writer&, std::FILE*) { return status_whole; }
-    bool closed_pipe_is_write_error() const { return false; }
 
     // The machine records: their columns, named once per run, and an upset's fields.
     static void name_columns(record_output& columns);
