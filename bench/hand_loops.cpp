@@ -144,11 +144,14 @@ int castview(std::FILE* log, char view) {
             zeros(static_cast<unsigned>(month), 2);
             put("/");
             zeros(static_cast<unsigned>(year - 1900), 2);
-            put(view == 'b' ? " - (Bytes)\n" : view == 'c' ? " - (Commands)\n" : " - (Directories)\n");
+            put(view == 'b'   ? " - (Bytes)\n"
+                : view == 'c' ? " - (Commands)\n"
+                              : " - (Directories)\n");
             put("Log is version ");
             number(version, 0);
             put(".\n");
-            put(view == 'b' ? "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n"
+            put(view == 'b'
+                    ? "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n"
                 : view == 'c' ? "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n"
                               : "HH:MM Requests  Bytes Tx'd\n");
             first = false;
@@ -259,8 +262,8 @@ void station(const unsigned char* call, unsigned ssid) {
 bool matches(const unsigned char* call, const char* wanted) {
     for (int i = 0; i < 6; ++i) {
         const char a = static_cast<char>(call[i] >= 'A' && call[i] <= 'Z' ? call[i] + 32 : call[i]);
-        const char b = wanted[i] >= 'A' && wanted[i] <= 'Z' ? static_cast<char>(wanted[i] + 32)
-                                                            : wanted[i];
+        const char b =
+            wanted[i] >= 'A' && wanted[i] <= 'Z' ? static_cast<char>(wanted[i] + 32) : wanted[i];
         if (a == 0 || b == 0) {
             return a == b;
         }
@@ -272,29 +275,41 @@ bool matches(const unsigned char* call, const char* wanted) {
 }
 
 int sessview(std::FILE* log, const char* wanted) {
-    static const char* const names[] = {
-        " ",        "STARTUP",  "SHUTDOWN", "LOGIN",    "LOGOUT",   "BLOWOFF",  "REFUSED",
-        "BCST ON",  "BCST OFF", "FREE DISK", "DELETE",  "DOWNLOAD", "UPLOAD",   "SHUT",
-        "OPEN",     "DIR",      "SELECT",   "ADEL OK",  "ADEL FAIL", "DL DONE", "UL DONE",
-        "DIR DONE", "SEL DONE"};
-    static const char* const errors[] = {
-        "",  "e:PG command bug", "e:cannot continue", "e:PACSAT err", "e:No such file",
-        "e:Selection empty", "e:Mandatory PFH err", "e:PHF err", "e:Bad selection",
-        "e:File locked", "e:No such destination", "e:File partial.", "e:File complete.",
-        "e:PACSAT file system full", "e:PFH err", "e:PFH checksum failure",
-        "e:body checksum failure"};
-    static const char* const reasons[] = {"Undefined error", "user FRMR", "server FRMR",
-                                          "server disconnect", "user disconnect",
-                                          "FTL0 timeout", "reconnection", "quit"};
+    static const char* const names[] = {" ",       "STARTUP",  "SHUTDOWN", "LOGIN",     "LOGOUT",
+                                        "BLOWOFF", "REFUSED",  "BCST ON",  "BCST OFF",  "FREE DISK",
+                                        "DELETE",  "DOWNLOAD", "UPLOAD",   "SHUT",      "OPEN",
+                                        "DIR",     "SELECT",   "ADEL OK",  "ADEL FAIL", "DL DONE",
+                                        "UL DONE", "DIR DONE", "SEL DONE"};
+    static const char* const errors[] = {"",
+                                         "e:PG command bug",
+                                         "e:cannot continue",
+                                         "e:PACSAT err",
+                                         "e:No such file",
+                                         "e:Selection empty",
+                                         "e:Mandatory PFH err",
+                                         "e:PHF err",
+                                         "e:Bad selection",
+                                         "e:File locked",
+                                         "e:No such destination",
+                                         "e:File partial.",
+                                         "e:File complete.",
+                                         "e:PACSAT file system full",
+                                         "e:PFH err",
+                                         "e:PFH checksum failure",
+                                         "e:body checksum failure"};
+    static const char* const reasons[] = {
+        "Undefined error", "user FRMR",    "server FRMR",  "server disconnect",
+        "user disconnect", "FTL0 timeout", "reconnection", "quit"};
     slot slots[20] = {};
     int next_slot = 0;
     bool head = true;
     unsigned char r[40] = {};
     const auto error_text = [&](const unsigned char* p) {
         const std::uint32_t code = u32(p);
-        return code == 0 ? "" : (code & 0xFFFF) == 0xFFFF ? "Can't add"
-                            : (code & 0xFFFF) <= 16       ? errors[code & 0xFFFF]
-                                                          : "";
+        return code == 0                   ? ""
+               : (code & 0xFFFF) == 0xFFFF ? "Can't add"
+               : (code & 0xFFFF) <= 16     ? errors[code & 0xFFFF]
+                                           : "";
     };
     while (std::fread(r, 1, 2, log) == 2) {
         if (std::fread(r + 2, 1, r[1] - 2u, log) != r[1] - 2u) {
@@ -317,8 +332,9 @@ int sessview(std::FILE* log, const char* wanted) {
         }
         if (wanted != nullptr) {
             const bool admin = std::strcmp(wanted, "ADMIN") == 0;
-            if (!(server ? admin : own ? matches(r + 9, wanted)
-                                       : found != nullptr && matches(found->call, wanted))) {
+            if (!(server ? admin
+                  : own  ? matches(r + 9, wanted)
+                         : found != nullptr && matches(found->call, wanted))) {
                 continue;
             }
         }

@@ -64,7 +64,7 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
 
 // Inlined into next(), which the record loop calls for each record.
 [[gnu::always_inline]] inline record_result read_bl_record(bl_reader& reader, std::FILE* log,
-                                                        bl_view& record) {
+                                                           bl_view& record) {
     reader.record_offset = reader.log_offset;
     // The length word and the log time, read in one piece; the first word of a log without a
     // version header is already in hand.

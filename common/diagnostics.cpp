@@ -45,7 +45,6 @@ constexpr byte_escape named_escapes[] = {
     {0x1B, "\\033"},
 };
 
-
 // The escape of the byte at text[i], or nullptr for a byte shown as it is; a control byte
 // without a name of its own is \xHH (hex filled in by the caller).
 const char* escape_of(const unsigned char* text, std::size_t i, std::size_t length) {

@@ -63,8 +63,8 @@ struct range_tally {
 // selects to the sink, as long as standard output takes them; gives how the log ended.
 template <class Program, class Sink>
 [[gnu::flatten]] log_outcome read_log(Program& program, typename Program::reader& reader,
-                                      std::FILE* log,
-                     const time_range& range, Sink& sink, range_tally& tally, line_writer& out) {
+                                      std::FILE* log, const time_range& range, Sink& sink,
+                                      range_tally& tally, line_writer& out) {
     // A source that may wait gets what the report holds before each read that would wait, so
     // that records flow from a pipe as they come.
     const bool may_wait = log_may_wait(log);
@@ -120,8 +120,8 @@ struct no_program_steps {
     void took(const Reader&, const View&) {}
     int before_logs(line_writer&, std::FILE*) { return status_whole; }
     template <class Reader>
-    int after_log(const Reader&, const log_outcome&, const range_tally&, const char*,
-                  line_writer&, std::FILE*) {
+    int after_log(const Reader&, const log_outcome&, const range_tally&, const char*, line_writer&,
+                  std::FILE*) {
         return status_whole;
     }
     int after_logs(line_writer&, std::FILE*) { return status_whole; }

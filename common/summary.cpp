@@ -1,32 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The sets of distinct things of a summary's rows, and the words and columns of its head.
+// The words and columns of a summary row's head, and the message of a full summary.
 #include "summary.h"
 
 #include <cstring>
-
-bool distinct_keys::insert(std::uint64_t key) {
-    std::size_t entry = 0;
-    const auto key_of = [this](std::size_t i) { return keys_[i]; };
-    if (!index_.find_or_take(key, keys_.size(), keys_.size() < most_, key_of, entry)) {
-        overflowed_ = true;
-        return false;
-    }
-    if (entry < keys_.size()) {
-        return false;
-    }
-    std::uint64_t* added = keys_.add();
-    if (added == nullptr) {
-        overflowed_ = true;
-        return false;
-    }
-    *added = key;
-    return true;
-}
-
-void distinct_keys::clear() {
-    keys_.clear();
-    index_.clear();
-}
 
 const summary_column summary_head_columns[summary_head_column_count] = {
     {"scope", nullptr},      {"file", nullptr},      {"day", nullptr}, {"records", nullptr},

@@ -114,7 +114,9 @@ void logout_detail(const activity_view& event, detail_style style, line_writer& 
             if (style == detail_style::aligned) {
                 out.blanks(continuation_indent).text(" ");
             }
-            out.text(transfer.what).decimal(field_value(event.bytes, transfer.field)).text(" bytes");
+            out.text(transfer.what)
+                .decimal(field_value(event.bytes, transfer.field))
+                .text(" bytes");
         }
     }
 }
@@ -145,7 +147,8 @@ void free_disk_detail(const activity_view& event, detail_style style, line_write
     // "                     %ld bytes \\" then " %ld dirs"; blocks of 1008 bytes, the product
     // in 32 bits
     lead("                     ", style, out);
-    out.decimal(static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u)).text(" bytes \\");
+    out.decimal(static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u))
+        .text(" bytes \\");
     out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
