@@ -207,8 +207,10 @@ class records_sink {
         }
     }
     void begin_log(const char* name, line_writer&) { file_ = name; }
-    void take(const typename Program::reader& reader, const typename Program::view& record,
-              line_writer& out) {
+    // One call per record, the record's columns written inline within it.
+    [[gnu::noinline, gnu::flatten]] void take(const typename Program::reader& reader,
+                                              const typename Program::view& record,
+                                              line_writer& out) {
         columns_.begin(out, format_);
         Program::write_record(columns_, file_, reader, record);
         columns_.end();
