@@ -140,8 +140,12 @@ struct spreadsheet_file {
     int descriptor = -1;
     long rows_written = 0;  // by this run
 };
-// false with errno when the file can't be opened.
-bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file);
+// Why the spreadsheet file may take no row, a reason for its message: it is one of the logs of
+// the run, or it holds a log; nullptr when it may.
+const char* export_refusal_of(const char* csv_name, const file_list& logs);
+// false with errno when the file can't be opened. When it is the file that the report goes to
+// (report, standard output), its rows are written through the report's open file.
+bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FILE* report);
 bool close_spreadsheet_file(spreadsheet_file& file);
 // Appends a log's totals row, dated by date, behind the column head line when the file wants
 // one; flushes the report first, and tells whether the row went into the file (errno says why
@@ -161,6 +165,7 @@ struct castview_program {
     static constexpr bool reads_on_after_write_error = true;
 
     const char* export_name = nullptr;
+    file_list logs = {};    // of the run: none of them takes a row
     bool limited = false;   // a range is given: a row is dated by its last record in it
     bl_totals totals = {};  // of the log being read
     spreadsheet_file spreadsheet;

@@ -65,12 +65,29 @@ const char help_text[] =
 
 enum castview_option : int { option_view = program_option, option_export };
 
+// "castview - Error: cannot write CSVNAME", and why when the run refused the file.
+void cannot_write(line_writer& out, std::FILE* err, const char* csv_name, const char* reason) {
+    diagnose(out, err, "castview - Error: cannot write ");
+    char buffer[256];
+    line_writer message(err, buffer, sizeof buffer);
+    message.outside_text(csv_name);
+    if (reason != nullptr) {
+        message.text(": ").text(reason);
+    }
+    message.text("\n");
+    message.flush();
+}
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         for (const char* line : usage_lines) {
             diagnose(out, err, "%s", line);
         }
         return run_status(out, err, castview_usage, castview_failure);
+    }
+    // A log in the place of the view: a wildcard named several logs.
+    if (argc >= 3 && looks_like_log(argv[2])) {
+        return run_words_as_logs(castview_run_options, argc, argv, out, err);
     }
     const bool exporting = argc == 4;
     if (exporting) {
@@ -100,15 +117,20 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (exporting) {
         // The status is that of the last close: the spreadsheet file's, once its row is in.
         status = 0;
+        const file_list read_log_name = {argv + 1, 1, nullptr};
+        if (const char* refusal = export_refusal_of(argv[3], read_log_name)) {
+            cannot_write(out, err, argv[3], refusal);
+            return run_status(out, err, castview_failure, castview_failure);
+        }
         spreadsheet_file file;
         bool appended =
-            open_spreadsheet_file(argv[3], file) &&
+            open_spreadsheet_file(argv[3], file, out.stream()) &&
             append_csv_row(program.totals, reader.newer_format, reader.kept_log_time, file, out);
         if (file.descriptor >= 0) {
             appended = close_spreadsheet_file(file) && appended;
         }
         if (!appended) {
-            diagnose(out, err, "castview - Error: cannot write %s\n", argv[3]);
+            cannot_write(out, err, argv[3], nullptr);
             status = castview_failure;
         }
     }
@@ -131,7 +153,7 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
                 return false;
             }
             if (!view_of_name(value, view)) {
-                usage_error(out, err, "unknown view '%s'", value);
+                usage_error(out, err, "unknown view '%s'", shown_value(value));
                 return false;
             }
             return true;
@@ -145,11 +167,12 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     if (int status; answered_without_logs(options, out, err, help_text, status)) {
         return status;
     }
+    const run_setup setup = setup_after_options(options, argc, argv);
     program.limited = options.range.limited();
+    program.logs = setup.files;
     bl_report report(view);
     bl_summary figures;
-    return run_option_files(program, setup_after_options(options, argc, argv), report, figures, out,
-                            err);
+    return run_option_files(program, setup, report, figures, out, err);
 }
 
 int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {

@@ -146,13 +146,91 @@ void add_counters(std::int16_t log_version, const counter_values& counters, bl_t
     }
 }
 
-bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file) {
-    // Read and write where the file allows it, so that a row torn by an earlier run is seen.
-    file.descriptor = open(csv_name, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (file.descriptor < 0 && errno == EACCES) {
-        file.descriptor = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+namespace {
+
+// Why a spreadsheet file takes no row: a run never writes into a log.
+struct export_refusal {
+    bool (*refuses)(const char* csv_name, const file_list& logs);
+    const char* reason;
+};
+
+bool one_of_the_logs(const char* csv_name, const file_list& logs) {
+    const file_identity sheet = identity_of(csv_name);
+    for (int i = 0; i < logs.count && sheet.known; ++i) {
+        const file_identity log =
+            logs.is_stdin(i) ? identity_of(STDIN_FILENO) : identity_of(logs.names[i]);
+        if (sheet.same_as(log)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds_a_log(const char* csv_name, const file_list&) {
+    return looks_like_log(csv_name);
+}
+
+constexpr export_refusal export_refusals[] = {
+    {one_of_the_logs, "it is a log of this run"},
+    {holds_a_log, "it holds a log (a NUL byte in its first 4 KiB)"},
+};
+
+// Opens a file that is no regular file (a FIFO, a terminal) for writing only, so that the run
+// is never a reader of its own pipe: without waiting for a reader, whose absence is an error
+// (ENXIO), then for writes that wait as those to standard output do.
+int open_special_file(const char* csv_name) {
+    const int descriptor = open(csv_name, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0) {
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+            const int error = errno;
+            close(descriptor);
+            errno = error;
+            return -1;
+        }
+    }
+    return descriptor;
+}
+
+}  // namespace
+
+const char* export_refusal_of(const char* csv_name, const file_list& logs) {
+    for (const export_refusal& refusal : export_refusals) {
+        if (refusal.refuses(csv_name, logs)) {
+            return refusal.reason;
+        }
+    }
+    return nullptr;
+}
+
+bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FILE* report) {
+    struct stat status;
+    if (stat(csv_name, &status) == 0 && !S_ISREG(status.st_mode)) {
+        file.descriptor = open_special_file(csv_name);
+    } else {
+        // Read and write where the file allows it, so that a row torn by an earlier run is
+        // seen.
+        file.descriptor = open(csv_name, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (file.descriptor < 0 && errno == EACCES) {
+            file.descriptor = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        }
     }
     file.rows_written = 0;
+    if (file.descriptor < 0) {
+        return false;
+    }
+    // The spreadsheet file is the file of the report (/dev/stdout, or the file that standard
+    // output is sent to): its rows go in through the report's own open file, behind the
+    // report lines before them, not over them from an offset of their own.
+    const int report_descriptor = report != nullptr ? fileno(report) : -1;
+    if (report_descriptor >= 0 &&
+        identity_of(file.descriptor).same_as(identity_of(report_descriptor))) {
+        const int shared = fcntl(report_descriptor, F_DUPFD_CLOEXEC, 0);
+        const int error = errno;
+        close(file.descriptor);
+        file.descriptor = shared;
+        errno = error;
+    }
     return file.descriptor >= 0;
 }
 
@@ -196,8 +274,12 @@ int castview_program::before_logs(line_writer& out, std::FILE* err) {
     if (export_name == nullptr) {
         return status_whole;
     }
+    if (const char* refusal = export_refusal_of(export_name, logs)) {
+        file_diagnostic(out, err, export_name, refusal);
+        return status_failure;
+    }
     prepare_export();
-    if (!open_spreadsheet_file(export_name, spreadsheet)) {
+    if (!open_spreadsheet_file(export_name, spreadsheet, out.stream())) {
         file_error(out, err, export_name, errno);
         return status_failure;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -33,6 +34,9 @@ constexpr format_option format_options[] = {
 
 bool option_command_line(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "-") == 0) {
+        return true;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
         return true;
     }
     for (int i = 1; i < argc; ++i) {
@@ -64,8 +68,8 @@ bool take_time_bound(const char* option_name, std::int64_t& bound, line_writer& 
                      std::FILE* err) {
     std::int64_t seconds = 0;
     if (!parse_iso_time(optarg, seconds)) {
-        usage_error(out, err, "invalid time '%s' for %s: give YYYY-MM-DD[THH[:MM[:SS]]][Z]", optarg,
-                    option_name);
+        usage_error(out, err, "invalid time '%s' for %s: give YYYY-MM-DD[THH[:MM[:SS]]][Z]",
+                    shown_value(optarg), option_name);
         return false;
     }
     bound = std::min<std::int64_t>(std::max<std::int64_t>(seconds, 0), std::int64_t{1} << 32);
@@ -91,7 +95,7 @@ bool take_common_option(int id, common_options& options, line_writer& out, std::
                 usage_error(out, err,
                             "unknown summary '%s': give --summary or --summary= with day, "
                             "total or day,total",
-                            optarg);
+                            shown_value(optarg));
                 return false;
             }
             return true;
@@ -136,7 +140,7 @@ bool ambiguous(const char* word, const option* long_options, char (&possibilitie
 void option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
                   const option* long_options) {
     if (result == ':') {
-        usage_error(out, err, "option '%s' needs a value", argv[optind - 1]);
+        usage_error(out, err, "option '%s' needs a value", shown_value(argv[optind - 1]));
         return;
     }
     if (optopt != 0) {
@@ -146,17 +150,17 @@ void option_error(line_writer& out, std::FILE* err, int result, int argc, char**
         const bool within_word =
             optind < argc && argv[optind][0] == '-' && argv[optind][1] == static_cast<char>(optopt);
         usage_error(out, err, "unrecognized option '%s'",
-                    within_word ? argv[optind] : argv[optind - 1]);
+                    shown_value(within_word ? argv[optind] : argv[optind - 1]));
         return;
     }
     const char* word = argv[optind - 1];
     if (char possibilities[256]; ambiguous(word, long_options, possibilities)) {
         const std::size_t name_length = std::strcspn(word, "=");
-        usage_error(out, err, "option '%.*s' is ambiguous; possibilities: %s",
-                    static_cast<int>(name_length), word, possibilities);
+        usage_error(out, err, "option '%s' is ambiguous; possibilities: %s",
+                    shown_value(word, name_length), possibilities);
         return;
     }
-    usage_error(out, err, "unrecognized option '%s'", word);
+    usage_error(out, err, "unrecognized option '%s'", shown_value(word));
 }
 
 }  // namespace
@@ -194,6 +198,10 @@ bool scan_option_words(int argc, char** argv, const option* own, std::size_t cou
     // 0 makes glibc start afresh, so that runs in one process each scan their own words.
     optind = 0;
     opterr = 0;
+    if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
+        options.help = true;  // the one short option: the help, as the only word
+        return true;
+    }
     for (int id; (id = getopt_long(argc, argv, ":", table, nullptr)) != -1;) {
         if (id < option_json) {
             option_error(out, err, id, argc, argv, table);
@@ -260,13 +268,32 @@ const char* file_list::name(int i) const {
 }
 
 run_setup setup_after_options(const common_options& options, int argc, char** argv) {
-    // A text report has a banner per log; a summary's tables name their logs themselves.
-    return {options, files_after_options(argc, argv, options.label),
-            options.format == output_format::text && !options.summary.wanted};
+    return {options, files_after_options(argc, argv, options.label), options.range.limited()};
 }
 
 void export_through_closed_pipe() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+int run_words_as_logs(command_line_run options, int argc, char** argv, line_writer& out,
+                      std::FILE* err) {
+    // The program's name, --text, "--" so that no word is taken for an option, the words.
+    const std::size_t count = static_cast<std::size_t>(argc) + 2;
+    char** words = static_cast<char**>(std::malloc((count + 1) * sizeof *words));
+    if (words == nullptr) {
+        diagnose(out, err, "%s: %s\n", program_name(), std::strerror(ENOMEM));
+        return run_status(out, err, status_failure, status_failure, true);
+    }
+    static char text_option[] = "--text";
+    static char end_of_options[] = "--";
+    words[0] = argv[0];
+    words[1] = text_option;
+    words[2] = end_of_options;
+    std::copy(argv + 1, argv + argc, words + 3);
+    words[count] = nullptr;
+    const int status = options(static_cast<int>(count), words, out, err);
+    std::free(words);
+    return run_status(out, err, status, status_failure, true);
 }
 
 int run_command_lines(const char* name, command_line_run positional, command_line_run options,
@@ -290,7 +317,7 @@ int tell_message(const outcome_message& message, const char* path, int close_sta
             out.text(message.text);
         } else {
             out.text(message.text, static_cast<std::size_t>(name_at - message.text));
-            out.text(path).text(name_at + 2);
+            out.outside_text(path).text(name_at + 2);
         }
     }
     return message.status == status_of_close ? close_status : message.status;

@@ -17,8 +17,9 @@
 #include "log_time.h"
 #include "record_output.h"
 
-// True when a run's words call for the option command line: any word begins with "--", or the
-// first word is "-". A positional run has no word that begins with "--".
+// True when a run's words call for the option command line: any word begins with "--", the
+// first word is "-", or the only word is "-h" (the help). A positional run has no word that
+// begins with "--".
 bool option_command_line(int argc, char** argv);
 
 // Exit statuses of the option command line; the highest of a run wins.
@@ -103,11 +104,12 @@ struct file_list {
 file_list files_after_options(int argc, char** argv, const char* label);
 
 // What a run of the option command line reads, and how: its options, its files, and whether
-// a text report puts a banner before each log of several.
+// a range or filter picks the records (then a log of which none is reported, and which ends
+// whole, shows nothing in the text report, not even its banner and head).
 struct run_setup {
     const common_options& options;
     file_list files;
-    bool banners;
+    bool picked;
 };
 run_setup setup_after_options(const common_options& options, int argc, char** argv);
 
@@ -117,6 +119,12 @@ void export_through_closed_pipe();
 
 // A program's two command lines, each given the run's report writer on standard output.
 using command_line_run = int (*)(int argc, char** argv, line_writer& out, std::FILE* err);
+
+// The positional command line's words all read as logs, as the option command line reads
+// them with --text: for a word that stands where a log can't and names a log. Gives the option
+// command line's status, 2 for a write error among them.
+int run_words_as_logs(command_line_run options, int argc, char** argv, line_writer& out,
+                      std::FILE* err);
 
 // The whole program: the option command line when the words call for it (its status, or 2 for
 // a write error), else the positional one, which settles its own status.

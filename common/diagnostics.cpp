@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace {
 
 const char* current_program = "";
@@ -45,34 +47,34 @@ constexpr byte_escape named_escapes[] = {
     {0x1B, "\\033"},
 };
 
-// The escape of the byte at text[i], or nullptr for a byte shown as it is; a control byte
-// without a name of its own is \xHH (hex filled in by the caller).
-const char* escape_of(const unsigned char* text, std::size_t i, std::size_t length) {
-    const unsigned char byte = text[i];
+// The escape of a byte of a control character: its name, or \xHH (hex filled in by the
+// caller).
+const char* escape_of(unsigned char byte) {
     for (const byte_escape& escape : named_escapes) {
         if (escape.byte == byte) {
             return escape.text;
         }
     }
-    const bool c1_sequence =
-        byte == 0xC2 && i + 1 < length && text[i + 1] >= 0x80 && text[i + 1] <= 0x9F;
-    const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
-    return control || c1_sequence ? "\\x" : nullptr;
+    return "\\x";
 }
 
 }  // namespace
 
 void write_shown_text(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (std::size_t i = 0; i < length; ++i) {
-        const char* escape = escape_of(bytes, i, length);
-        if (escape == nullptr) {
-            out.character(text[i]);
+    for (std::size_t i = 0; i < length;) {
+        const text_character shown = character_at(bytes + i, length - i);
+        if (!shown.control) {
+            out.text(text + i, shown.length);
+            i += shown.length;
             continue;
         }
-        out.text(escape);
-        if (escape[1] == 'x') {
-            out.character(hex_digits[bytes[i] >> 4]).character(hex_digits[bytes[i] & 0xF]);
+        for (const std::size_t end = i + shown.length; i < end; ++i) {
+            const char* escape = escape_of(bytes[i]);
+            out.text(escape);
+            if (escape[1] == 'x') {
+                out.character(hex_digits[bytes[i] >> 4]).character(hex_digits[bytes[i] & 0xF]);
+            }
         }
     }
 }
@@ -84,15 +86,34 @@ void write_shown_name(line_writer& out, const char* name) {
 std::size_t shown_columns(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t columns = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const char* escape = escape_of(bytes, i, length);
-        if (escape != nullptr) {
+    for (std::size_t i = 0; i < length;) {
+        const text_character shown = character_at(bytes + i, length - i);
+        if (!shown.control) {
+            ++columns;
+            i += shown.length;
+            continue;
+        }
+        for (const std::size_t end = i + shown.length; i < end; ++i) {
+            const char* escape = escape_of(bytes[i]);
             columns += escape[1] == 'x' ? 4 : std::strlen(escape);
-        } else if (bytes[i] < 0x80 || bytes[i] >= 0xC0) {
-            ++columns;  // a character, not the continuation of one
         }
     }
     return columns;
+}
+
+const char* shown_value(const char* word, std::size_t length) {
+    static char shown[4 * 1024 + 4];
+    line_writer value(nullptr, shown, sizeof shown - 4);
+    write_shown_text(value, word, length < 1024 ? length : 1024);
+    if (length > 1024) {
+        value.text("...");
+    }
+    shown[value.size()] = '\0';
+    return shown;
+}
+
+const char* shown_value(const char* word) {
+    return shown_value(word, std::strlen(word));
 }
 
 // "PROGRAM: FILE: " on err, the name shown safely, after the report so far.
@@ -128,6 +149,16 @@ void damaged_record(line_writer& out, std::FILE* err, const char* file, std::uin
 void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset) {
     begin_file_message(out, err, file);
     std::fprintf(err, "record cut short at byte %llu\n", static_cast<unsigned long long>(offset));
+}
+
+void compressed_log(line_writer& out, std::FILE* err, const char* file) {
+    begin_file_message(out, err, file);
+    char buffer[256];
+    line_writer message(err, buffer, sizeof buffer);
+    message.text("compressed (gzip): read it through zcat ");
+    write_shown_name(message, file);
+    message.text(" | ").text(current_program).text(" -\n");
+    message.flush();
 }
 
 int usage_error(line_writer& out, std::FILE* err, const char* format, ...) {

@@ -19,13 +19,20 @@ void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // A file's name as messages and banners show it: a line end, a carriage return, a tab, an
-// escape and every other control byte are written as \n, \r, \t, \033 and \xHH, C1 controls
-// too (a byte from 0x80 to 0x9F, and U+0080 to U+009F, C2 80 to C2 9F), so that no name can
-// split a message or drive the terminal; every other byte as it is.
+// escape and every other control character are written as \n, \r, \t, \033 and \xHH for
+// each of its bytes, C1 controls too (U+0080 to U+009F, C2 80 to C2 9F, and a byte from 0x80
+// to 0x9F that is part of no UTF-8 character), so that no name can split a message or drive
+// the terminal; every other byte as it is.
 void write_shown_name(line_writer& out, const char* name);
 // The same of a text of length bytes (a callsign), and the columns it takes on a terminal.
 void write_shown_text(line_writer& out, const char* text, std::size_t length);
 std::size_t shown_columns(const char* text, std::size_t length);
+
+// A word of the command line as a usage error echoes it, shown as write_shown_name shows a
+// name (at most 1024 bytes of it): kept until the next call. Of its first length bytes, or
+// of all of it.
+const char* shown_value(const char* word, std::size_t length);
+const char* shown_value(const char* word);
 
 // "PROGRAM: FILE: reason", the file's name shown as write_shown_name shows it.
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason);
@@ -36,6 +43,9 @@ void damaged_record(line_writer& out, std::FILE* err, const char* file, std::uin
                     unsigned length);
 // "PROGRAM: FILE: record cut short at byte N".
 void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset);
+
+// "PROGRAM: FILE: compressed (gzip): read it through zcat FILE | PROGRAM -".
+void compressed_log(line_writer& out, std::FILE* err, const char* file);
 
 // A usage error of the option command line: "PROGRAM: " and the problem, formatted as printf
 // formats it, then "Try 'PROGRAM --help' for more information."; gives status 2.

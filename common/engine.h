@@ -27,8 +27,10 @@
 //   void begin_run(line_writer&);
 //   void begin_log(const char* name, line_writer&);
 //   void take(const reader&, const view&, line_writer&);
+//   void records_ended(bool whole, line_writer&);    the log's records are read: whether whole
 //   void end_log(const log_outcome&, const char* name, line_writer&);
 //   int end_run(line_writer&, std::FILE* err);
+// A program's text report has the same steps but records_ended; text_sink runs it.
 #pragma once
 
 #include <cerrno>
@@ -132,10 +134,9 @@ struct no_program_steps {
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err);
 
-// The file loop of the option command line: each file in turn, with banners "==> FILE <=="
-// before each log of several (a blank line before each but the first), a message for a file
-// that can't be opened or a log that did not end whole, and the program's steps before, after
-// each and after all logs. Gives the highest status.
+// The file loop of the option command line: each file in turn, with a message for a file
+// that can't be opened, a compressed log or a log that did not end whole, and the program's
+// steps before, after each and after all logs. Gives the highest status.
 template <class Program, class Sink>
 int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer& out,
               std::FILE* err) {
@@ -148,7 +149,6 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
     sink.begin_run(out);
     const file_list& files = setup.files;
     int status = status_whole;
-    int banners_shown = 0;
     for (int i = 0; i < files.count; ++i) {
         if (out.failed() && !Program::reads_on_after_write_error) {
             break;
@@ -166,18 +166,25 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
             program.after_log(program.new_reader(), unread, range_tally{}, name, out, err);
             continue;
         }
-        // As head(1) does: a blank line before each banner but the first.
-        if (setup.banners && files.count > 1) {
-            out.text(banners_shown++ == 0 ? "==> " : "\n==> ");
-            write_shown_name(out, name);
-            out.text(" <==\n");
-        }
         typename Program::reader reader = program.new_reader();
         range_tally tally;
-        sink.begin_log(name, out);
-        const log_outcome outcome =
-            read_log(program, reader, log, setup.options.range, sink, tally, out);
-        int log_status = tell_end(outcome, reader.end_reason(), name, out, err);
+        int log_status = status_whole;
+        log_outcome outcome;
+        if (log_may_wait(log)) {
+            out.flush_through();  // the report so far, before a read that may wait
+        }
+        if (log_is_compressed(log)) {
+            // No log to report: damaged from its first byte on, as far as records go.
+            outcome.end = log_end::damaged;
+            compressed_log(out, err, name);
+            log_status = status_damaged;
+        } else {
+            sink.begin_log(name, out);
+            outcome = read_log(program, reader, log, setup.options.range, sink, tally, out);
+            sink.records_ended(outcome.end == log_end::whole && reader.end_reason() == nullptr,
+                               out);
+            log_status = tell_end(outcome, reader.end_reason(), name, out, err);
+        }
         if (close_log(log) != 0 && outcome.end != log_end::read_error) {
             file_error(out, err, name, errno);
             log_status = status_failure;
@@ -192,6 +199,60 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
     status = run_end > status ? run_end : status;
     return after_logs > status ? after_logs : status;
 }
+
+// The text report of the option command line: the program's report of each log, under a
+// banner "==> FILE <==" when there are several (a blank line before each but the first, as
+// head(1) does). When a range or filter picks the records, a log's banner and head wait for
+// its first record: a log of which none is reported shows nothing, unless it did not end
+// whole, when they come before the message that says so.
+template <class Report>
+class text_sink {
+  public:
+    text_sink(Report& report, const run_setup& setup)
+        : report_(report), banners_(setup.files.count > 1), picked_(setup.picked) {}
+    void begin_run(line_writer& out) { report_.begin_run(out); }
+    void begin_log(const char* name, line_writer& out) {
+        name_ = name;
+        shown_ = false;
+        if (!picked_) {
+            show_log(out);
+        }
+    }
+    template <class Reader, class View>
+    void take(const Reader& reader, const View& record, line_writer& out) {
+        if (!shown_) {
+            show_log(out);
+        }
+        report_.take(reader, record, out);
+    }
+    void records_ended(bool whole, line_writer& out) {
+        if (!shown_ && !whole) {
+            show_log(out);
+        }
+    }
+    void end_log(const log_outcome& outcome, const char* name, line_writer& out) {
+        report_.end_log(outcome, name, out);
+    }
+    int end_run(line_writer& out, std::FILE* err) { return report_.end_run(out, err); }
+
+  private:
+    void show_log(line_writer& out) {
+        shown_ = true;
+        if (banners_) {
+            out.text(banners_shown_++ == 0 ? "==> " : "\n==> ");
+            write_shown_name(out, name_);
+            out.text(" <==\n");
+        }
+        report_.begin_log(name_, out);
+    }
+
+    Report& report_;
+    bool banners_;
+    bool picked_;
+    const char* name_ = "";
+    bool shown_ = false;
+    int banners_shown_ = 0;
+};
 
 // The sink of JSON Lines and CSV records: one head line of the column names for CSV, then one
 // object or row per record, each written by the program's write_record over its columns.
@@ -215,6 +276,7 @@ class records_sink {
         Program::write_record(columns_, file_, reader, record);
         columns_.end();
     }
+    void records_ended(bool, line_writer&) {}
     void end_log(const log_outcome&, const char*, line_writer&) {}
     int end_run(line_writer&, std::FILE*) { return status_whole; }
 
@@ -242,7 +304,8 @@ int run_option_files(Program& program, const run_setup& setup, Report& report, S
         return run_files(program, setup, sink, out, err);
     }
     if (options.format == output_format::text) {
-        return run_files(program, setup, report, out, err);
+        text_sink<Report> sink(report, setup);
+        return run_files(program, setup, sink, out, err);
     }
     records_sink<Program> sink(options.format);
     return run_files(program, setup, sink, out, err);

@@ -6,9 +6,11 @@
 
 #include <cstring>
 
+#include "utf8.h"
+
 line_writer::line_writer(std::FILE* stream, char* buffer, std::size_t capacity)
     : stream_(stream), buffer_(buffer), capacity_(capacity) {
-    line_at_a_time_ = stream != nullptr && isatty(fileno(stream));
+    terminal_ = stream != nullptr && isatty(fileno(stream));
 }
 
 bool line_writer::make_room_slowly(std::size_t count) {
@@ -48,6 +50,20 @@ void line_writer::pad(char fill, std::size_t count) {
         used_ += chunk;
         count -= chunk;
     }
+}
+
+line_writer& line_writer::outside_text(const char* text, std::size_t length) {
+    if (!terminal_) {
+        return this->text(text, length);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < length;) {
+        const text_character shown = character_at(bytes + i, length - i);
+        for (std::size_t end = i + shown.length; i < end; ++i) {
+            character(shown.control ? '?' : text[i]);
+        }
+    }
+    return *this;
 }
 
 line_writer& line_writer::right(const char* text, std::size_t length, std::size_t width) {
@@ -140,7 +156,7 @@ line_writer& line_writer::calendar(log_time time, std::size_t length) {
 
 void line_writer::end_line() {
     character('\n');
-    if (line_at_a_time_) {
+    if (terminal_) {
         flush();
     }
 }

@@ -104,6 +104,12 @@ class line_writer {
         used_ += length;
         return *this;
     }
+    // Text from outside the program, a file name or a callsign from the air: as it is, but on
+    // a terminal each byte of a control character is shown as '?', as ls(1) shows names, so
+    // that nothing it holds can move the cursor or retitle the window and every column stays
+    // where it was.
+    line_writer& outside_text(const char* text, std::size_t length);
+    line_writer& outside_text(const char* text) { return outside_text(text, std::strlen(text)); }
     line_writer& character(char c) {
         if (used_ < capacity_ || make_room(1)) {
             buffer_[used_++] = c;
@@ -232,6 +238,8 @@ class line_writer {
     }
 
     std::FILE* stream() const { return stream_; }
+    // Whether the stream is a terminal.
+    bool terminal() const { return terminal_; }
     const char* data() const { return buffer_; }
     std::size_t size() const { return used_; }
 
@@ -291,5 +299,5 @@ class line_writer {
     std::size_t used_ = 0;
     bool failed_ = false;
     int error_ = 0;
-    bool line_at_a_time_ = false;
+    bool terminal_ = false;  // each line goes out at once, and outside text is marked
 };

@@ -2,9 +2,12 @@
 // Opening and closing logs, and the outcome of a read that did not come whole.
 #include "log_input.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +34,85 @@ std::FILE* open_log(const char* path, bool from_stdin) {
     }
     std::setvbuf(log, log_buffer, _IOFBF, sizeof log_buffer);
     return log;
+}
+
+bool looks_like_log(const char* path) {
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;  // a FIFO is not opened, which could wait for a writer
+    }
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool log = holds_log(descriptor);
+    close(descriptor);
+    return log;
+}
+
+bool holds_log(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    unsigned char start[log_sign_span];
+    std::size_t got = 0;
+    while (got < sizeof start) {
+        const ssize_t count =
+            pread(descriptor, start + got, sizeof start - got, static_cast<off_t>(got));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    return std::memchr(start, 0, got) != nullptr;
+}
+
+namespace {
+
+file_identity identity_of_status(int result, const struct stat& status) {
+    file_identity identity;
+    if (result == 0) {
+        identity.device = status.st_dev;
+        identity.inode = status.st_ino;
+        identity.known = true;
+    }
+    return identity;
+}
+
+}  // namespace
+
+file_identity identity_of(const char* path) {
+    struct stat status;
+    return identity_of_status(stat(path, &status), status);
+}
+
+file_identity identity_of(int descriptor) {
+    struct stat status;
+    return identity_of_status(fstat(descriptor, &status), status);
+}
+
+bool log_is_compressed(std::FILE* log) {
+    const int first = getc(log);
+    if (first != 0x1F) {
+        if (first != EOF) {
+            ungetc(first, log);
+        }
+        return false;
+    }
+    const int second = getc(log);
+    if (second == 0x8B) {
+        return true;
+    }
+    // The stream takes both back: glibc keeps a byte that its buffer has no room for aside.
+    if (second != EOF) {
+        ungetc(second, log);
+    }
+    ungetc(first, log);
+    return false;
 }
 
 bool log_may_wait(std::FILE* log) {

@@ -15,6 +15,33 @@ constexpr std::size_t stream_buffer_size = 64 * 1024;
 // input, which is never closed.
 std::FILE* open_log(const char* path, bool from_stdin = false);
 
+// How much of a file's beginning tells whether it is a log.
+constexpr std::size_t log_sign_span = 4096;
+
+// Whether a file is taken for a log: a regular file with a NUL byte in its first 4 KiB. Every
+// kind of log holds one there, and no text or spreadsheet file does. A file that can't be
+// read is no log.
+bool looks_like_log(const char* path);
+// The same of an open file read from its descriptor (where it is read from its start).
+bool holds_log(int descriptor);
+
+// A file as the system knows it: two names or descriptors are one file when their device and
+// inode are one.
+struct file_identity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool known = false;
+    bool same_as(const file_identity& other) const {
+        return known && other.known && device == other.device && inode == other.inode;
+    }
+};
+file_identity identity_of(const char* path);
+file_identity identity_of(int descriptor);
+
+// Whether a log just opened begins with the gzip magic: a compressed log, not one to read.
+// The bytes looked at stay for the reader.
+bool log_is_compressed(std::FILE* log);
+
 // Whether a read of the log may wait for its source, which is no regular file (a pipe, a
 // terminal, a socket): its reader writes out what its report holds before such a read, so
 // that records flow as they come.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "utf8.h"
+
 void record_output::add_column(const char* name) {
     line_writer key(nullptr, keys_ + keys_used_, sizeof keys_ - 8 - keys_used_);
     key.character(',');
@@ -96,6 +98,10 @@ void record_output::set_time(std::size_t column, log_time time) {
 }
 
 void record_output::set_file_name(std::size_t column, const char* name) {
+    if (!json_ && out_->terminal()) {
+        set_text(column, name);  // its control characters marked as the terminal shows them
+        return;
+    }
     if (name != file_name_ || json_ != file_name_json_) {
         line_writer rendered(nullptr, file_name_text_, sizeof file_name_text_);
         if (json_) {
@@ -169,44 +175,20 @@ constexpr byte_classes byte_class_of;
 
 constexpr char replacement_character[] = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the valid UTF-8 sequence at text (its first byte from 0x80 up), or 0 when the
-// byte starts none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t utf8_sequence(const unsigned char* text, std::size_t left) {
-    const unsigned first = text[0];
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (left < length || text[1] < low || text[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (text[i] < 0x80 || text[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // A C1 control character, U+0080 to U+009F, whose UTF-8 sequence is C2 80 to C2 9F.
 bool c1_control(const unsigned char* text, std::size_t length) {
     return length == 2 && text[0] == 0xC2 && text[1] <= 0x9F;
 }
 
+// The line and paragraph separators U+2028 and U+2029, E2 80 A8 and E2 80 A9: valid in a JSON
+// string, but a line end to many a line reader.
+bool unicode_line_end(const unsigned char* text, std::size_t length) {
+    return length == 3 && text[0] == 0xE2 && text[1] == 0x80 && (text[2] | 1) == 0xA9;
+}
+
 void write_escaped_code(line_writer& out, unsigned code) {
-    out.text("\\u00").character(hex_digits[code >> 4]).character(hex_digits[code & 0xF]);
+    out.text("\\u").character(hex_digits[code >> 12]).character(hex_digits[code >> 8 & 0xF]);
+    out.character(hex_digits[code >> 4 & 0xF]).character(hex_digits[code & 0xF]);
 }
 
 }  // namespace
@@ -225,7 +207,8 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
         std::size_t sequence = 1;
         if ((kind & not_ascii) != 0) {
             sequence = utf8_sequence(bytes + i, length - i);
-            if (sequence != 0 && !c1_control(bytes + i, sequence)) {
+            if (sequence != 0 && !c1_control(bytes + i, sequence) &&
+                !unicode_line_end(bytes + i, sequence)) {
                 i += sequence;  // valid UTF-8 passes as it is
                 continue;
             }
@@ -237,6 +220,8 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
             out.text("\\n");
         } else if ((kind & control) != 0) {
             write_escaped_code(out, byte);
+        } else if (sequence == 3) {
+            write_escaped_code(out, 0x2000 | (bytes[i + 2] & 0x3Fu));  // E2 80 A8 is U+2028
         } else if (sequence != 0) {
             write_escaped_code(out, bytes[i + 1]);  // a C1 control: C2 80 is U+0080
         } else {
@@ -274,13 +259,17 @@ void write_csv_field(line_writer& out, const char* text, std::size_t length) {
     if (quoted) {
         out.character('"');
     }
+    // On a terminal a control character is shown as '?' for each of its bytes, as a name
+    // from outside is anywhere on a terminal: it can't move the cursor or retitle the window.
+    const bool marked = out.terminal();
     for (std::size_t i = 0; i < length;) {
         const unsigned char byte = bytes[i];
         if (byte < 0x80) {
             if (byte == '"') {
                 out.character('"');
             }
-            out.character(static_cast<char>(byte));
+            const bool mark = marked && (byte < 0x20 || byte == 0x7F);
+            out.character(mark ? '?' : static_cast<char>(byte));
             ++i;
             continue;
         }
@@ -288,6 +277,9 @@ void write_csv_field(line_writer& out, const char* text, std::size_t length) {
         if (sequence == 0) {
             out.text(replacement_character, 3);
             ++i;
+        } else if (marked && c1_control(bytes + i, sequence)) {
+            out.text("??", 2);
+            i += sequence;
         } else {
             out.text(text + i, sequence);
             i += sequence;

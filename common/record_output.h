@@ -17,11 +17,14 @@
 enum class output_format { text, json, csv };
 
 // A text as a JSON string, quotes included, always valid UTF-8: a valid UTF-8 sequence passes
-// as it is, a byte that is part of none becomes U+FFFD, and control characters are \u00XX.
+// as it is, a byte that is part of none becomes U+FFFD, and control characters are \u00XX;
+// the line and paragraph separators are \u2028 and \u2029, so that no line reader splits a
+// record at them.
 // Kept out of line: the record loop is flattened, and a text's checks belong in one place.
 [[gnu::noinline]] void write_json_string(line_writer& out, const char* text, std::size_t length);
 // A text as a CSV field, valid UTF-8 as in JSON: quoted, with its quotes doubled, when it holds
-// a comma, a quote, a line end or another control character.
+// a comma, a quote, a line end or another control character. On a terminal each byte of a
+// control character is shown as '?'.
 [[gnu::noinline]] void write_csv_field(line_writer& out, const char* text, std::size_t length);
 
 class record_output {

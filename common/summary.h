@@ -365,6 +365,7 @@ class summary_sink {
         : program_(program), run_(program, request, format) {}
     void begin_run(line_writer& out) { run_.begin(out); }
     void begin_log(const char*, line_writer&) {}
+    void records_ended(bool, line_writer&) {}
     template <class Reader, class View>
     void take(const Reader& reader, const View& record, line_writer&) {
         program_.add(run_, reader, record);

@@ -79,8 +79,8 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                 line_writer list(nullptr, names, sizeof names - 1);
                 write_type_names(list);
                 names[list.size()] = '\0';
-                usage_error(out, err, "unknown event type in '%s'; the types are:\n  %s", value,
-                            names);
+                usage_error(out, err, "unknown event type in '%s'; the types are:\n  %s",
+                            shown_value(value), names);
                 return false;
             }
             return true;
@@ -107,10 +107,11 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (int status; answered_without_logs(options, out, err, help_text, status)) {
         return status;
     }
+    run_setup setup = setup_after_options(options, argc, argv);
+    setup.picked = setup.picked || filter.count != 0 || types_given;
     activity_report report;
     activity_summary figures;
-    return run_option_files(program, setup_after_options(options, argc, argv), report, figures, out,
-                            err);
+    return run_option_files(program, setup, report, figures, out, err);
 }
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
@@ -118,10 +119,14 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         out.text("usage: sessview logfile [callsign]\n");
         return run_status(out, err, sessview_usage, sessview_failure);
     }
+    // A log in the place of the callsign: a wildcard named several logs.
+    if (argc >= 3 && looks_like_log(argv[2])) {
+        return run_words_as_logs(run_with_options, argc, argv, out, err);
+    }
     const char* path = argv[1];
     std::FILE* log = open_log(path);
     if (log == nullptr) {
-        out.text("cannot open: ").text(path).text("\n");
+        out.text("cannot open: ").outside_text(path).text("\n");
         return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
     sessview_program program;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "diagnostics.h"
 #include "little_endian.h"
 #include "log_time.h"
 
@@ -65,6 +66,31 @@ TEST(UtcCivilTime, CountsBackBefore1970) {
     EXPECT_EQ(31, end_of_1899.day);
     EXPECT_EQ(0, end_of_1899.weekday);
     EXPECT_EQ(-25568, days_from_civil(1899, 12, 31));
+}
+
+// Names in messages, banners and the text summary, and values that usage errors echo.
+TEST(ShownName, EscapesEveryControlCharacterAlone) {
+    const struct {
+        const char* what;
+        const char* name;
+        const char* shown;
+        std::size_t columns;
+    } cases[] = {
+        {"plain", "seu.log", "seu.log", 7},
+        {"named escapes", "a\nb\rc\td\x1b", "a\\nb\\rc\\td\\033", 14},
+        {"other C0 and DEL", "\x01\x7f", "\\x01\\x7f", 8},
+        {"C1 as UTF-8", "\xC2\x9B", "\\xc2\\x9b", 8},
+        {"C1 as one byte", "a\x9B", "a\\x9b", 5},
+        {"a character with a byte from 0x80 to 0x9F stays", "\xE2\x82\xAC.log", "\xE2\x82\xAC.log",
+         5},
+        {"U+00E4 stays", "M\xC3\xA4rz", "M\xC3\xA4rz", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_STREQ(c.shown, shown_value(c.name));
+        EXPECT_EQ(c.columns, shown_columns(c.name, std::strlen(c.name)));
+    }
+    EXPECT_STREQ("--s", shown_value("--s=1992", 3));
 }
 
 TEST(FieldReaders, ReadLittleEndian) {

@@ -2,11 +2,7 @@
 // The line writer against printf: every primitive gives exactly what its conversion gives.
 #include "line_writer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -183,28 +179,13 @@ TEST(LineWriter, GatheringWithoutAStreamDropsWhatDoesNotFit) {
 }
 
 TEST(LineWriter, TerminalTakesEachLineAsItEnds) {
-    // A pseudo-terminal that passes the bytes as they are written.
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(0, grantpt(terminal));
-    ASSERT_EQ(0, unlockpt(terminal));
-    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(screen, 0);
-    termios attributes;
-    tcgetattr(screen, &attributes);
-    cfmakeraw(&attributes);
-    tcsetattr(screen, TCSANOW, &attributes);
-    std::FILE* stream = fdopen(screen, "w");
     char buffer[256];
-    line_writer out(stream, buffer, sizeof buffer);
-    out.text("first line").end_line();
-    pollfd ready = {terminal, POLLIN, 0};
-    ASSERT_EQ(1, poll(&ready, 1, 10000)) << "the line reached the terminal without a flush";
-    char shown[64];
-    const ssize_t count = read(terminal, shown, sizeof shown);
-    EXPECT_EQ("first line\n", std::string(shown, count > 0 ? static_cast<std::size_t>(count) : 0));
-    std::fclose(stream);
-    close(terminal);
+    {
+        pseudo_terminal terminal;
+        line_writer out(terminal.screen(), buffer, sizeof buffer);
+        out.text("first line").end_line();
+        EXPECT_EQ("first line\n", terminal.shown()) << "the line reached it without a flush";
+    }
 
     // A file takes the lines when the buffer is full or flushed.
     std::FILE* file = std::tmpfile();
@@ -213,6 +194,49 @@ TEST(LineWriter, TerminalTakesEachLineAsItEnds) {
     std::fflush(file);
     EXPECT_EQ("", stream_text(file));
     std::fclose(file);
+}
+
+// Text from outside the program (a file name, a callsign from the air) on a terminal: each
+// byte of a control character is '?', so the columns stay where they were; to a file the
+// bytes stay as they are.
+TEST(LineWriter, OutsideTextIsMarkedOnATerminalAlone) {
+    struct text_case {
+        const char* what;
+        std::string text;
+        std::string on_terminal;
+    };
+    const text_case cases[] = {
+        {"plain", "KB6ABC", "KB6ABC"},
+        {"cursor up, erase line", "\x1b[A\x1b[K", "?[A?[K"},
+        {"a window title", "\x1b]0;X\a", "?]0;X?"},
+        {"line end, tab, DEL", "a\nb\tc\x7f", "a?b?c?"},
+        {"C1 CSI as UTF-8, both bytes",
+         "a\xC2\x9B"
+         "2J",
+         "a??2J"},
+        {"C1 CSI as one byte",
+         "a\x9B"
+         "2J",
+         "a?2J"},
+        {"UTF-8 with a continuation byte 0x82 stays", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"U+00A0 stays", "\xC2\xA0", "\xC2\xA0"},
+        {"a byte of no character from 0xA0 up stays", "\xFF", "\xFF"},
+    };
+    char buffer[256];
+    pseudo_terminal terminal;
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line_writer shown(terminal.screen(), buffer, sizeof buffer);
+        ASSERT_TRUE(shown.terminal());
+        shown.outside_text(c.text.data(), c.text.size());
+        EXPECT_EQ(c.on_terminal, std::string(shown.data(), shown.size()));
+        std::FILE* file = std::tmpfile();
+        line_writer kept(file, buffer, sizeof buffer);
+        EXPECT_FALSE(kept.terminal());
+        kept.outside_text(c.text.data(), c.text.size());
+        EXPECT_EQ(c.text, std::string(kept.data(), kept.size()));
+        std::fclose(file);
+    }
 }
 
 TEST(LineWriter, WriteErrorIsKept) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "test_support.h"
+
 namespace {
 
 std::string json_of(const std::string& text) {
@@ -68,11 +70,40 @@ TEST(RecordText, IsValidUtf8InJsonAndCsv) {
         {"U+0080, a C1 control", "\xC2\x80", "\\u0080", "\"\xC2\x80\""},
         {"U+009F, the last C1 control", "\xC2\x9F", "\\u009f", "\"\xC2\x9F\""},
         {"U+00A0 is no control", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},
+        {"U+2028, a line end to a line reader",
+         "a\xE2\x80\xA8"
+         "b",
+         "a\\u2028b",
+         "a\xE2\x80\xA8"
+         "b"},
+        {"U+2029, a paragraph end", "\xE2\x80\xA9", "\\u2029", "\xE2\x80\xA9"},
+        {"U+202A is plain", "\xE2\x80\xAA", "\xE2\x80\xAA", "\xE2\x80\xAA"},
     };
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ("\"" + c.json + "\"", json_of(c.text));
         EXPECT_EQ(c.csv, csv_of(c.text));
+    }
+}
+
+TEST(RecordText, CsvOnATerminalShowsControlsAsMarks) {
+    const struct {
+        std::string text;
+        std::string csv;
+    } cases[] = {
+        {"\x1b[A\x1b[K", "\"?[A?[K\""},
+        {"a\xC2\x9B"
+         "b",
+         "\"a??b\""},
+        {"a\nb", "\"a?b\""},
+        {"KB6ABC", "KB6ABC"},
+    };
+    pseudo_terminal terminal;
+    for (const auto& c : cases) {
+        char buffer[256];
+        line_writer out(terminal.screen(), buffer, sizeof buffer);
+        write_csv_field(out, c.text.data(), c.text.size());
+        EXPECT_EQ(c.csv, std::string(out.data(), out.size())) << c.text;
     }
 }
 

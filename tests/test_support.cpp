@@ -2,8 +2,10 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -172,4 +174,39 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
     result.out = setup.stdout_path.empty() && !setup.stdout_closed_pipe ? read_file(out_path) : "";
     result.err = setup.stderr_into_stdout ? "" : read_file(err_path);
     return result;
+}
+
+pseudo_terminal::pseudo_terminal() {
+    terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    const int screen = open(ptsname(terminal_), O_RDWR | O_NOCTTY);
+    if (screen < 0) {
+        throw std::runtime_error("no pseudo-terminal screen");
+    }
+    termios attributes;
+    tcgetattr(screen, &attributes);
+    cfmakeraw(&attributes);
+    tcsetattr(screen, TCSANOW, &attributes);
+    screen_ = fdopen(screen, "w");
+}
+
+pseudo_terminal::~pseudo_terminal() {
+    std::fclose(screen_);
+    close(terminal_);
+}
+
+std::string pseudo_terminal::shown() {
+    std::string text;
+    pollfd ready = {terminal_, POLLIN, 0};
+    for (int wait = 10000; poll(&ready, 1, wait) == 1; wait = 100) {
+        char bytes[4096];
+        const ssize_t count = read(terminal_, bytes, sizeof bytes);
+        if (count <= 0) {
+            break;
+        }
+        text.append(bytes, static_cast<std::size_t>(count));
+    }
+    return text;
 }

@@ -81,3 +81,21 @@ inline std::string log_of(std::initializer_list<std::string> records) {
     }
     return bytes;
 }
+
+// A pseudo-terminal that passes the bytes written to it as they are (raw mode): a stream on
+// its screen side, and what has arrived on the other.
+class pseudo_terminal {
+  public:
+    pseudo_terminal();
+    ~pseudo_terminal();
+    pseudo_terminal(const pseudo_terminal&) = delete;
+    pseudo_terminal& operator=(const pseudo_terminal&) = delete;
+
+    std::FILE* screen() const { return screen_; }
+    // What has arrived, waiting up to ten seconds for the first bytes.
+    std::string shown();
+
+  private:
+    int terminal_ = -1;
+    std::FILE* screen_ = nullptr;
+};

@@ -60,10 +60,17 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         out.text("usage: washview <filename>\n");
         return run_status(out, err, washview_usage, washview_write_error);
     }
+    // A log among the words after the first, which the report passes over: a wildcard named
+    // several logs.
+    for (int i = 2; i < argc; ++i) {
+        if (looks_like_log(argv[i])) {
+            return run_words_as_logs(run_with_options, argc, argv, out, err);
+        }
+    }
     const char* path = argv[1];
     std::FILE* log = open_log(path);
     if (log == nullptr) {
-        out.text("File <").text(path).text("> does not exist.\n");
+        out.text("File <").outside_text(path).text("> does not exist.\n");
         return run_status(out, err, washview_cannot_open, washview_write_error);
     }
     washview_program program;

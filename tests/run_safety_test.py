@@ -1,0 +1,390 @@
+# SPDX-License-Identifier: MIT
+"""Runs as operators type them, and the ways such a run could lose or damage what it was given.
+
+A wildcard on the positional command line reads every log it names; no run writes into a log;
+no spreadsheet row is lost in a pipe, a FIFO or an output shared with the report; nothing from
+a log or the command line drives the terminal; and the hints a new user needs.
+
+    python3 run_safety_test.py CASTVIEW SESSVIEW WASHVIEW SAMPLES_DIR
+"""
+
+import gzip
+import os
+import pty
+import select
+import subprocess
+import time
+import tty
+import unittest
+
+from fixtures import (DAY, LogTest, activity, bl, bl_header, json_lines, programs_from_argv, run,
+                      seu)
+
+CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
+
+NUL_REASON = "it holds a log (a NUL byte in its first 4 KiB)"
+SAME_REASON = "it is a log of this run"
+
+
+def contents(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def sample(name):
+    return contents(os.path.join(SAMPLES, name))
+
+
+def on_terminal(program, *args, stdin=b""):
+    """Status, what a terminal on standard output shows, and standard error of a run."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)  # the bytes as they are written, line ends included
+    child = subprocess.Popen([program, *args], stdin=subprocess.PIPE, stdout=slave,
+                             stderr=subprocess.PIPE)
+    os.close(slave)
+    child.stdin.write(stdin)
+    child.stdin.close()
+    shown = b""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        if select.select([master], [], [], 0.2)[0]:
+            try:
+                data = os.read(master, 65536)
+            except OSError:  # the terminal closed with the program's end
+                break
+            if not data:
+                break
+            shown += data
+        elif child.poll() is not None:
+            break
+    err = child.stderr.read().decode("utf-8", "replace")
+    child.stderr.close()
+    status = child.wait(timeout=10)
+    os.close(master)
+    return status, shown, err
+
+
+class Wildcards(LogTest):
+    """Several logs on the positional command line are all read, each under its banner."""
+
+    def test_every_log_of_a_wildcard_is_read(self):
+        bl_log = sample("broadcast-sample.log")
+        act_log = sample("activity-sample.log")
+        seu_log = sample("seu-sample.log")
+        cases = [  # program, log bytes
+            (CASTVIEW, bl_log),
+            (SESSVIEW, act_log),
+            (WASHVIEW, seu_log),
+        ]
+        for (program, data), count in ((case, count) for case in cases for count in (2, 3)):
+            with self.subTest(program=os.path.basename(program), logs=count):
+                logs = [self.file("day-%d.log" % day, data) for day in range(10, 10 + count)]
+                status, out, err = run(program, *logs)
+                one = run(program, logs[0])[1]
+                expected = b"\n".join(b"==> %s <==\n" % log.encode() + one for log in logs)
+                self.assertEqual((0, expected, ""), (status, out, err))
+                for log in logs:
+                    self.assertEqual(data, contents(log), "no log is written")
+
+    def test_statuses_and_messages_of_the_option_command_line(self):
+        whole = self.file("whole.log", sample("seu-sample.log"))
+        cut = self.file("cut.log", sample("seu-sample.log")[:30])
+        missing = os.path.join(self.dir.name, "missing.log")
+        cases = [  # words, status, standard error
+            ([whole, cut], 1, "washview: %s: record cut short at byte 19\n" % cut),
+            ([whole, missing, whole], 2,
+             "washview: %s: No such file or directory\n" % missing),
+            ([whole, "-b", whole], 2, "washview: -b: No such file or directory\n"),
+        ]
+        for words, status, message in cases:
+            with self.subTest(words=words):
+                got = run(WASHVIEW, *words)
+                self.assertEqual((status, message), (got[0], got[2]))
+
+    def test_words_that_are_no_logs_keep_their_meaning(self):
+        bl_log = self.file("bl.log", sample("broadcast-sample.log"))
+        act_log = self.file("act.log", sample("activity-sample.log"))
+        seu_log = self.file("seu.log", sample("seu-sample.log"))
+        sheet_text = b"date,Start Cmds\n33673.0000,4\n"
+        sheet = self.file("out.csv", sheet_text)
+        # A text file KB6ABC that holds an earlier report: still the callsign to filter by.
+        self.file("KB6ABC", run(SESSVIEW, act_log, "KB6ABC")[1])
+        notes = self.file("notes.txt", b"read on Tuesday\n")
+        cases = [  # program, words, what the same program prints without the file
+            (CASTVIEW, [bl_log, sheet], [bl_log, "-x"]),
+            (SESSVIEW, [act_log, "KB6ABC"], None),
+            (WASHVIEW, [seu_log, notes], [seu_log]),
+        ]
+        for program, words, alone in cases:
+            with self.subTest(words=words):
+                status, out, err = run(program, *words, cwd=self.dir.name)
+                if alone is None:
+                    self.assertIn(b"KB6ABC-0", out)
+                    self.assertNotIn(b"W1AW", out)
+                    self.assertNotIn(b"==>", out)
+                else:
+                    self.assertEqual(run(program, *alone)[1], out)
+                self.assertEqual((0, ""), (status, err))
+        self.assertEqual(sheet_text, contents(sheet), "no view, no export")
+
+
+class NoRunWritesIntoALog(LogTest):
+    """The spreadsheet file is refused, untouched, when it is a log of the run or holds one."""
+
+    def test_refusals(self):
+        day = bl_header(3) + bl(DAY, start_cmds=4)[0]
+        first = self.file("bl-03-10.log", day)
+        second = self.file("bl-03-11.log", day)
+        empty = self.file("empty.log", b"")  # a log, though nothing in it says so
+        positional = "castview - Error: cannot write %s: %s\n"
+        options = "castview: %s: %s\n"
+        cases = [  # words, status, standard error, standard input
+            ([first, "-b", second], 255, positional % (second, NUL_REASON), None),
+            ([empty, "-b", empty], 255, positional % (empty, SAME_REASON), None),
+            (["--view=none", "--export", first, second], 2, options % (first, NUL_REASON),
+             None),
+            (["--view=none", "--export=" + second, second], 2,
+             options % (second, SAME_REASON), None),
+            (["--json", "--export=" + empty, first, empty], 2, options % (empty, SAME_REASON),
+             None),
+            (["--view=none", "--export=" + empty, "-"], 2, options % (empty, SAME_REASON),
+             empty),
+        ]
+        for words, status, message, stdin in cases:
+            with self.subTest(words=words):
+                if stdin is None:
+                    got = run(CASTVIEW, *words)
+                else:
+                    with open(stdin, "rb") as feed:
+                        got = run(CASTVIEW, *words, stdin=feed.fileno())
+                self.assertEqual((status, message), (got[0], got[2]))
+                if status == 2:
+                    self.assertEqual(b"", got[1], "refused before any log is read")
+                self.assertEqual([day, day, b""], [contents(log)
+                                                   for log in (first, second, empty)])
+        # The positional refusal comes after the report, where a write error would.
+        status, out, _ = run(CASTVIEW, first, "-b", second)
+        self.assertEqual(run(CASTVIEW, first, "-b")[1], out)
+
+    def test_an_empty_or_text_spreadsheet_file_still_takes_its_row(self):
+        log = self.file("day.log", bl_header(3) + bl(DAY, start_cmds=4)[0])
+        row = b"33673.0000,4" + b",0" * 19 + b"\n"
+        for before in (b"", b"date,Start Cmds\n"):
+            with self.subTest(before=before):
+                sheet = self.file("month.csv", before)
+                status, _, err = run(CASTVIEW, log, "-x", sheet)
+                self.assertEqual((0, ""), (status, err))
+                written = contents(sheet)
+                self.assertTrue(written.startswith(before) and written.endswith(row))
+
+
+class NoRowLost(LogTest):
+    """Rows into a FIFO, a pipe or the file of the report all arrive, or the run says not."""
+
+    def setUp(self):
+        super().setUp()
+        self.day = bl_header(3) + bl(DAY, start_cmds=4, dir_requests=2)[0]
+        self.row = b"33673.0000,4" + b",0" * 13 + b",2" + b",0" * 5 + b"\n"
+        self.log = self.file("day.log", self.day)
+
+    def test_fifo_without_a_reader_is_an_error(self):
+        fifo = os.path.join(self.dir.name, "rows")
+        os.mkfifo(fifo)
+        cases = [
+            (["--view=none", "--export=" + fifo, self.log], 2,
+             "castview: %s: No such device or address\n" % fifo),
+            ([self.log, "-x", fifo], 255, "castview - Error: cannot write %s\n" % fifo),
+        ]
+        for words, status, message in cases:
+            with self.subTest(words=words):
+                done = subprocess.run([CASTVIEW, *words], capture_output=True, timeout=20)
+                self.assertEqual((status, message), (done.returncode, done.stderr.decode()))
+
+    def test_fifo_whose_reader_leaves_is_a_write_error(self):
+        fifo = os.path.join(self.dir.name, "rows")
+        os.mkfifo(fifo)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        # The second log comes through standard input once the reader has left.
+        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo, self.log, "-"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+        try:
+            got = b""
+            deadline = time.monotonic() + 10
+            while got.count(b"\n") < 2 and time.monotonic() < deadline:
+                if select.select([reader], [], [], 0.2)[0]:
+                    got += os.read(reader, 65536)
+        finally:
+            os.close(reader)
+        _, err = child.communicate(self.day, timeout=20)
+        self.assertTrue(got.startswith(b"date,") and got.endswith(self.row))
+        self.assertEqual((2, "castview: %s: Broken pipe\n" % fifo),
+                         (child.returncode, err.decode()))
+
+    def test_export_into_the_file_of_the_report(self):
+        """Each row follows the report lines before it, none written over."""
+        other = self.file("other.log", self.day)
+        out_txt = os.path.join(self.dir.name, "out.txt")
+        with open(out_txt, "wb") as out:
+            done = subprocess.run([CASTVIEW, "--view=directories", "--export=/dev/stdout",
+                                   self.log, other], stdout=out, stderr=subprocess.PIPE)
+        report = run(CASTVIEW, self.log, "-d")[1]
+        expected = (b"==> %s <==\n" % self.log.encode() + report + self.row +
+                    b"\n==> %s <==\n" % other.encode() + report + self.row)
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        self.assertEqual(expected, contents(out_txt))
+        # The same file named twice: as the export file and as standard output.
+        with open(out_txt, "wb") as out:
+            subprocess.run([CASTVIEW, "--view=directories", "--export=" + out_txt, self.log,
+                            other], stdout=out, check=True)
+        self.assertEqual(expected, contents(out_txt))
+
+    def test_export_into_a_pipe_of_the_report(self):
+        # A reader that takes everything: the rows in their places, the head once.
+        done = subprocess.run([CASTVIEW, "--json", "--export=/dev/stdout", self.log, self.log],
+                              capture_output=True, timeout=20)
+        lines = done.stdout.splitlines(keepends=True)
+        self.assertEqual(0, done.returncode)
+        self.assertEqual([1, None, None, 1, None], [line.startswith(b"{") and
+                                                    json_lines(line)[0]["record"] or None
+                                                    for line in lines])
+        self.assertEqual([b"date,", self.row, self.row],
+                         [lines[1][:5], lines[2], lines[4]])
+        # A reader that leaves after the first line: a write error, not a hang.
+        child = subprocess.Popen([CASTVIEW, "--json", "--export=/dev/stdout", self.log, "-"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        first = child.stdout.readline()
+        child.stdout.close()
+        child.stdin.write(self.day)
+        child.stdin.close()
+        err = child.stderr.read().decode()
+        child.stderr.close()
+        self.assertEqual(2, child.wait(timeout=20))
+        self.assertEqual(1, json_lines(first)[0]["record"])
+        self.assertIn("castview: /dev/stdout: Broken pipe\n", err)
+
+
+class NothingDrivesTheTerminal(LogTest):
+    """Names, labels, values and callsigns show every control byte as '?' on a terminal."""
+
+    def test_callsigns_from_the_air(self):
+        erase_line = b"\x1b[A\x1b[K"  # cursor up, erase the line
+        title = b"\x1b]0;X\x07"  # set the window title
+        log = self.file("act.log", activity(3, DAY, session=1, call=erase_line)[0] +
+                        activity(7, DAY + 1, call=title, rx=1)[0])
+        status, in_file, _ = run(SESSVIEW, log)
+        self.assertEqual(0, status)
+        self.assertIn(b" \x1b[A\x1b[K-0 ", in_file, "to a file the bytes stay exact")
+        self.assertIn(b" \x1b]0;X\x07-0 ", in_file)
+        marked = in_file.replace(b"\x1b", b"?").replace(b"\x07", b"?")
+        for words in ([log], ["--text", log]):
+            with self.subTest(words=words):
+                self.assertEqual((0, marked, ""), on_terminal(SESSVIEW, *words))
+        status, shown, _ = on_terminal(SESSVIEW, "--csv", log)
+        self.assertEqual(0, status)
+        self.assertIn(b',"?[A?[K",', shown)
+        self.assertIn(b',"?]0;X?",', shown)
+        status, shown, _ = on_terminal(SESSVIEW, "--json", log)
+        self.assertIn(b'"callsign":"\\u001b[A\\u001b[K"', shown)
+
+    def test_names_and_values(self):
+        odd = "\x1b]0;X\x07\u009b.log"
+        seu_log = self.file("seu.log", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        usage = "Try '%s --help' for more information.\n"
+        cases = [  # program, words, status, what the terminal shows, standard error
+            (SESSVIEW, [odd], 2, b"cannot open: ?]0;X???.log\n", ""),
+            (WASHVIEW, [odd], 254, b"File <?]0;X???.log> does not exist.\n", ""),
+            (WASHVIEW, ["--csv", "--label=" + odd, "-"], 0, None, ""),
+            (WASHVIEW, ["--since=\x1b[2J", seu_log], 2, b"",
+             "washview: invalid time '\\033[2J' for --since: give "
+             "YYYY-MM-DD[THH[:MM[:SS]]][Z]\n" + usage % "washview"),
+            (CASTVIEW, ["--view=\u009b", seu_log], 2, b"",
+             "castview: unknown view '\\xc2\\x9b'\n" + usage % "castview"),
+            (WASHVIEW, ["--", odd], 2, b"",
+             "washview: \\033]0;X\\x07\\xc2\\x9b.log: No such file or directory\n"),
+        ]
+        for program, words, status, shown, message in cases:
+            with self.subTest(words=words):
+                got = on_terminal(program, *words, stdin=seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+                if shown is None:
+                    self.assertIn(b'\n"?]0;X???.log",1,', got[1])
+                    shown = got[1]
+                self.assertEqual((status, shown, message), got)
+        # To a file the positional message names the file as it was typed.
+        self.assertEqual(b"cannot open: %s\n" % odd.encode(), run(SESSVIEW, odd)[1])
+
+    def test_banners_escape_c1_controls(self):
+        log = self.file("\u009b1.log", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        banner = b"==> %s/\\xc2\\x9b1.log <==\n" % self.dir.name.encode()
+        self.assertTrue(run(WASHVIEW, log, log)[1].startswith(banner))
+
+
+class Hints(LogTest):
+    def test_a_compressed_log_is_named(self):
+        logs = [  # program, log
+            (CASTVIEW, sample("broadcast-sample.log")),
+            (SESSVIEW, sample("activity-sample.log")),
+            (WASHVIEW, sample("seu-sample.log")),
+        ]
+        for program, data in logs:
+            name = os.path.basename(program)
+            packed = self.file("log.gz", gzip.compress(data))
+            hint = "%s: %s: compressed (gzip): read it through zcat %s | %s -\n"
+            cases = [  # words, standard output, standard error
+                (["--json", packed], b"", hint % (name, packed, packed, name)),
+                (["-"], b"", hint % (name, "-", "-", name)),
+            ]
+            for words, out, message in cases:
+                with self.subTest(program=name, words=words):
+                    with open(packed, "rb") as feed:
+                        self.assertEqual((1, out, message),
+                                         run(program, *words, stdin=feed.fileno()))
+            # A log that begins with the first byte of the magic alone is read as ever.
+            status, _, _ = run(program, "--json", self.file("near.log", b"\x1f" + data))
+            self.assertNotEqual(2, status)
+
+    def test_h_alone_is_the_help(self):
+        for program in (CASTVIEW, SESSVIEW, WASHVIEW):
+            with self.subTest(program=program):
+                self.assertEqual(run(program, "--help"), run(program, "-h"))
+                self.assertEqual(0, run(program, "-h")[0])
+
+    def test_a_log_without_a_record_in_the_range_shows_nothing(self):
+        act = sample("activity-sample.log")
+        quiet = self.file("quiet.act", activity(1, DAY + 7 * 86400)[0])
+        busy = self.file("busy.act", act)
+        cut = self.file("cut.act", activity(1, DAY + 7 * 86400)[0] + b"\x03")
+        seu_day = self.file("day.seu", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        seu_later = self.file("later.seu", seu(DAY + 86400, 1, 2, 3, 4, 1, 7, 1)[0])
+        seu_cut = self.file("cut.seu", seu(DAY + 86400, 1, 2, 3, 4, 1, 7, 1)[0][:7])
+        seu_head = (b"SEU LOG:\n"
+                    b"     Time             Cluster Sector  Byte  Patrn Type    File     "
+                    b"Function\n"
+                    b"-------------------   ------- ------  ----  ----- ----    -------  "
+                    b"--------\n")
+        seu_line = run(WASHVIEW, seu_day)[1][len(seu_head):]
+        station = run(SESSVIEW, busy, "KB6ABC")[1]
+        cases = [  # program, words, status, standard output
+            (SESSVIEW, ["--call=KB6ABC", quiet, busy, quiet], 0,
+             b"==> %s <==\n" % busy.encode() + station),
+            (SESSVIEW, ["--type=startup", "--call=NOBODY", busy, quiet], 0, b""),
+            (WASHVIEW, ["--until=1992-03-11", seu_later, seu_day, seu_later], 0,
+             b"==> %s <==\n" % seu_day.encode() + seu_head + seu_line),
+            (WASHVIEW, ["--since=1992-03-10", "--until=1992-03-11", seu_cut, seu_later], 1,
+             b"==> %s <==\n" % seu_cut.encode() + seu_head),
+            (SESSVIEW, ["--since=2030-01-01", cut, quiet], 1, b"==> %s <==\n" % cut.encode()),
+            # Without a range or filter every log has its banner and head.
+            (WASHVIEW, [seu_later, seu_day], 0,
+             b"==> %s <==\n" % seu_later.encode() + seu_head + seu_line.replace(
+                 b"Tue Mar 10", b"Wed Mar 11") +
+             b"\n==> %s <==\n" % seu_day.encode() + seu_head + seu_line),
+        ]
+        for program, words, status, out in cases:
+            with self.subTest(words=words):
+                got = run(program, *words)
+                self.assertEqual((status, out), got[:2])
+
+
+if __name__ == "__main__":
+    unittest.main()
