@@ -60,8 +60,17 @@ foreach(program castview sessview washview)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
             RENAME ${program})
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/_pacsat-logtools
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+# zsh looks for a package's functions in /usr/share/zsh/vendor-completions, and under any other
+# prefix (/usr/local, a home folder) in share/zsh/site-functions: chosen by the prefix of the
+# install itself, which cmake --install --prefix may set after the build.
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
+        set(zsh_functions vendor-completions)
+    else()
+        set(zsh_functions site-functions)
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/zsh/\${zsh_functions}\"
+         TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/packaging/completion/_pacsat-logtools\")")
 install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${package_files}/changelog.gz

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 
 #include "diagnostics.h"
@@ -17,6 +18,14 @@ namespace {
 
 char standard_input_name[] = "-";
 char* standard_input_only[] = {standard_input_name};
+
+// The forms of --since and --until, as every program's help gives them.
+const char time_forms[] =
+    "\n"
+    "TIME is UTC, as every log time is: 1992-03-10, 1992-03-10 07:00[:00[.5]] (or\n"
+    "with a T), with Z or an offset (+02:00, -0500); 1992-03; 1992; @SECONDS since\n"
+    "1970; now, today, yesterday, tomorrow (UTC days); -2h, +30min, -3d, \"2 hours\n"
+    "ago\", \"3 days ago\" (s, min, h, d, w, or the words).\n";
 
 // The format options, in the order their names are given in a message.
 struct format_option {
@@ -62,23 +71,24 @@ constexpr option common_long_options[] = {
     {"summary", optional_argument, nullptr, option_summary},
 };
 
-// A time bound: an ISO 8601 UTC time within the log times (bounds beyond them are kept at
-// their ends).
-bool take_time_bound(const char* option_name, std::int64_t& bound, line_writer& out,
-                     std::FILE* err) {
-    std::int64_t seconds = 0;
-    if (!parse_iso_time(optarg, seconds)) {
-        usage_error(out, err, "invalid time '%s' for %s: give YYYY-MM-DD[THH[:MM[:SS]]][Z]",
-                    shown_value(optarg), option_name);
+// A time bound, as given_time.h reads it, within the log times: a bound beyond them is kept at
+// their end.
+bool take_time_bound(const char* option_name, std::int64_t now, const char*& text, given_time& time,
+                     std::int64_t& bound, line_writer& out, std::FILE* err) {
+    if (!parse_given_time(optarg, now, time)) {
+        usage_error(out, err, "invalid time '%s' for %s", shown_value(optarg), option_name);
         return false;
     }
-    bound = std::min<std::int64_t>(std::max<std::int64_t>(seconds, 0), std::int64_t{1} << 32);
+    text = optarg;
+    bound = std::min<std::int64_t>(std::max<std::int64_t>(first_second_from(time), 0),
+                                   std::int64_t{1} << 32);
     return true;
 }
 
 // Takes a common option (its value in optarg) into options; false after the usage error of a
 // value that can't be taken.
-bool take_common_option(int id, common_options& options, line_writer& out, std::FILE* err) {
+bool take_common_option(int id, common_options& options, std::int64_t now, line_writer& out,
+                        std::FILE* err) {
     for (std::size_t i = 0; i < std::size(format_options); ++i) {
         if (format_options[i].id == id) {
             options.format = format_options[i].format;
@@ -92,17 +102,17 @@ bool take_common_option(int id, common_options& options, line_writer& out, std::
             return value_given(optarg, "--label", out, err);
         case option_summary:
             if (!summary_request_of(optarg, options.summary)) {
-                usage_error(out, err,
-                            "unknown summary '%s': give --summary or --summary= with day, "
-                            "total or day,total",
+                usage_error(out, err, "unknown summary '%s': give day, total or day,total",
                             shown_value(optarg));
                 return false;
             }
             return true;
         case option_since:
-            return take_time_bound("--since", options.range.since, out, err);
+            return take_time_bound("--since", now, options.since_text, options.since_time,
+                                   options.range.since, out, err);
         case option_until:
-            return take_time_bound("--until", options.range.until, out, err);
+            return take_time_bound("--until", now, options.until_text, options.until_time,
+                                   options.range.until, out, err);
         case option_help:
             options.help = true;
             return true;
@@ -156,8 +166,13 @@ void option_error(line_writer& out, std::FILE* err, int result, int argc, char**
     const char* word = argv[optind - 1];
     if (char possibilities[256]; ambiguous(word, long_options, possibilities)) {
         const std::size_t name_length = std::strcspn(word, "=");
-        usage_error(out, err, "option '%s' is ambiguous; possibilities: %s",
-                    shown_value(word, name_length), possibilities);
+        // The possibilities on a line of their own where one line would pass 80 columns.
+        const char* name = shown_value(word, name_length);
+        const std::size_t one_line = std::strlen(program_name()) + std::strlen(name) +
+                                     std::strlen(possibilities) +
+                                     sizeof ": option '' is ambiguous; possibilities: " - 1;
+        usage_error(out, err, "option '%s' is ambiguous; possibilities:%s%s", name,
+                    one_line <= 80 ? " " : "\n  ", possibilities);
         return;
     }
     usage_error(out, err, "unrecognized option '%s'", shown_value(word));
@@ -202,16 +217,25 @@ bool scan_option_words(int argc, char** argv, const option* own, std::size_t cou
         options.help = true;  // the one short option: the help, as the only word
         return true;
     }
+    // Relative times count from one instant of the run, the same for both bounds.
+    const std::int64_t now = std::time(nullptr);
     for (int id; (id = getopt_long(argc, argv, ":", table, nullptr)) != -1;) {
         if (id < option_json) {
             option_error(out, err, id, argc, argv, table);
             return false;
         }
-        const bool taken = id < program_option ? take_common_option(id, options, out, err)
+        const bool taken = id < program_option ? take_common_option(id, options, now, out, err)
                                                : take_own(program, id, optarg);
         if (!taken) {
             return false;
         }
+    }
+    if (options.since_text != nullptr && options.until_text != nullptr &&
+        !before(options.since_time, options.until_time)) {
+        const char* since = shown_value(options.since_text);
+        usage_error(out, err, "--since '%s' is not before --until '%s'", since,
+                    shown_value(options.until_text));
+        return false;
     }
     return true;
 }
@@ -239,7 +263,7 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
         return true;
     }
     if (options.help) {
-        out.text(help_text);
+        out.text(help_text).text(time_forms);
         out.text("\nFull documentation: man ").text(program_name()).text("\n");
         return true;
     }

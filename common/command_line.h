@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "given_time.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
@@ -62,6 +63,11 @@ struct common_options {
     bool version = false;
     const char* label = nullptr;  // the name of standard input in messages and records
     time_range range;             // the records reported: since <= time < until
+    // --since and --until as given, when they are: a range that holds no instant is refused.
+    const char* since_text = nullptr;
+    const char* until_text = nullptr;
+    given_time since_time;
+    given_time until_time;
     summary_request summary;
 };
 

@@ -102,8 +102,11 @@ std::size_t shown_columns(const char* text, std::size_t length) {
 }
 
 const char* shown_value(const char* word, std::size_t length) {
-    static char shown[4 * 1024 + 4];
-    line_writer value(nullptr, shown, sizeof shown - 4);
+    static char kept[2][4 * 1024 + 4];
+    static int next = 0;
+    char* shown = kept[next];
+    next = 1 - next;
+    line_writer value(nullptr, shown, sizeof kept[0] - 4);
     write_shown_text(value, word, length < 1024 ? length : 1024);
     if (length > 1024) {
         value.text("...");

@@ -29,8 +29,8 @@ void write_shown_text(line_writer& out, const char* text, std::size_t length);
 std::size_t shown_columns(const char* text, std::size_t length);
 
 // A word of the command line as a usage error echoes it, shown as write_shown_name shows a
-// name (at most 1024 bytes of it): kept until the next call. Of its first length bytes, or
-// of all of it.
+// name (at most 1024 bytes of it): kept until the call after the next, so that a message may
+// show two. Of its first length bytes, or of all of it.
 const char* shown_value(const char* word, std::size_t length);
 const char* shown_value(const char* word);
 

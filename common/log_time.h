@@ -42,7 +42,3 @@ struct time_range {
     bool limited() const { return since != 0 || until != std::int64_t{1} << 32; }
     bool contains(log_time time) const { return since <= time && time < until; }
 };
-
-// Reads an ISO 8601 UTC time, YYYY-MM-DD with THH, THH:MM or THH:MM:SS behind it or not, and
-// an optional Z, into seconds since 1970; false for any other text or a date that is none.
-bool parse_iso_time(const char* text, std::int64_t& seconds);

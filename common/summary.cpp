@@ -28,6 +28,5 @@ std::uint64_t end_offset(const log_outcome& outcome) {
 }
 
 void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits) {
-    diagnose(out, err, "%s: the summary holds at most %s: some records are left out\n",
-             program_name(), limits);
+    diagnose(out, err, "%s: summary full at %s: records left out\n", program_name(), limits);
 }

@@ -114,7 +114,7 @@ const char* end_name(log_end end);
 // Where a log ended: its length when whole, the record that ended it otherwise.
 std::uint64_t end_offset(const log_outcome& outcome);
 
-// "PROGRAM: the summary holds at most LIMITS: some records are left out" on err.
+// "PROGRAM: summary full at LIMITS: records left out" on err.
 void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits);
 
 // The summary of a run: the rows of the log being read and of all logs, the picture, and the

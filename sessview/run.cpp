@@ -18,32 +18,37 @@ enum sessview_option : int { option_call = program_option, option_server, option
 const char help_text[] =
     "usage: sessview logfile [callsign]\n"
     "   or: sessview [OPTION]... [FILE]...\n"
-    "Report the FTL0 file server's activity from an activity log: one line per event, with\n"
-    "its time (UTC), activity, station and details.\n"
+    "Report the FTL0 file server's activity from an activity log: one line per\n"
+    "event, with its time (UTC), activity, station and details.\n"
     "\n"
-    "With a file name as the first word: the report of that log; a callsign as the second\n"
-    "word keeps only that station's events (any case, at most six characters compared), and\n"
-    "ADMIN keeps only the server's own.\n"
+    "With a file name as the first word: the report of that log; a callsign as the\n"
+    "second word keeps only that station's events (any case, at most six\n"
+    "characters compared), and ADMIN keeps only the server's own. A log as the\n"
+    "second word (a wildcard): every word a log.\n"
     "\n"
-    "With options, or with \"-\": each FILE in turn (standard input for \"-\" or no FILE):\n"
-    "  --text             the report (the default); several files each under \"==> FILE <==\"\n"
-    "  --json             one JSON object per reported event (JSON Lines)\n"
-    "  --csv              one CSV row per reported event, under a head line of the field names\n"
-    "  --call=CALLSIGN    only the events of this station (ADMIN: the server's); again for more\n"
-    "  --server           only the server's own events, as --call=ADMIN\n"
-    "  --type=NAME,...    only events of these activities, in any case, - or _ for a blank\n"
-    "  --since=TIME       only the records from TIME on (ISO 8601 UTC: YYYY-MM-DD[THH[:MM[:SS]]])\n"
-    "  --until=TIME       only the records before TIME\n"
-    "  --summary[=WHAT]   rows of figures per log and station, and a picture; WHAT: day\n"
-    "                     (a row per UTC day), total (all logs alone) or day,total\n"
-    "  --label=NAME       the name of standard input (\"-\") in messages and records\n"
-    "  --help             this text\n"
-    "  --version          the version\n"
-    "  --                 ends the options\n"
+    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n"
+    "  --text            the report (the default); several under \"==> FILE <==\"\n"
+    "  --json            one JSON object per reported event (JSON Lines)\n"
+    "  --csv             one CSV row per reported event, under a head line of names\n"
+    "  --call=CALLSIGN   only the events of this station (ADMIN: the server's);\n"
+    "                    again for more stations\n"
+    "  --server          only the server's own events, as --call=ADMIN\n"
+    "  --type=NAME,...   only events of these activities, in any case, - or _ for\n"
+    "                    a blank (login,dl-done)\n"
+    "  --since=TIME      only the events from TIME on\n"
+    "  --until=TIME      only the events before TIME\n"
+    "  --summary[=WHAT]  rows of figures per log and station, and a picture; WHAT:\n"
+    "                    day (a row per UTC day), total (all logs alone) or\n"
+    "                    day,total\n"
+    "  --label=NAME      the name of standard input (\"-\") in messages and records\n"
+    "  --help            this text (also -h alone)\n"
+    "  --version         the version\n"
+    "  --                ends the options\n"
     "\n"
-    "Exit status: 0 the report, also of a damaged log; 1 no log named; 2 the log can't be\n"
-    "opened or read; 255 a write error. With options: 0 every log whole; 1 a log damaged or\n"
-    "cut short; 2 a file that can't be opened or read, a usage error or a write error.\n";
+    "Exit status: 0 the report, also of a damaged log; 1 no log named; 2 the log\n"
+    "can't be opened or read; 255 a write error. With options: 0 every log whole;\n"
+    "1 a log damaged or cut short; 2 a file that can't be opened or read, a usage\n"
+    "error or a write error.\n";
 
 // The positional report says the same of a log damaged or cut short.
 constexpr outcome_message positional_messages[] = {
@@ -79,7 +84,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                 line_writer list(nullptr, names, sizeof names - 1);
                 write_type_names(list);
                 names[list.size()] = '\0';
-                usage_error(out, err, "unknown event type in '%s'; the types are:\n  %s",
+                usage_error(out, err, "unknown event type in '%s'; the types are:\n%s",
                             shown_value(value), names);
                 return false;
             }
@@ -88,6 +93,9 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
         // The events of any station asked for; the server's alone and a station's contradict.
         if (id == option_call && !value_given(value, "--call", out, err)) {
             return false;
+        }
+        if (id == option_server && server_only) {
+            return true;  // again: the same as once
         }
         if (filter.count != 0 && (id == option_server || server_only)) {
             usage_error(out, err, "--server and --call can't be given together");
@@ -175,11 +183,23 @@ bool event_types_of(const char* names, std::uint32_t& types) {
 }
 
 void write_type_names(line_writer& out) {
+    // Indented by two, in lines of at most 80 columns.
+    constexpr std::size_t line_width = 80;
+    std::size_t column = 2;
+    out.text("  ");
     for (std::size_t type = 1; type < defined_types; ++type) {
-        out.text(type == 1 ? "" : ", ");
-        for (const char* c = event_types[type].name; *c != '\0'; ++c) {
+        const char* name = event_types[type].name;
+        const std::size_t length = std::strlen(name);
+        if (type > 1) {
+            // The comma stays with the name before it; a line is broken after it.
+            const bool fits = column + 2 + length + 1 <= line_width;
+            out.text(fits ? ", " : ",\n  ");
+            column = fits ? column + 2 : 2;
+        }
+        for (const char* c = name; *c != '\0'; ++c) {
             out.character(*c == ' ' ? '-' : ascii_lower(*c));
         }
+        column += length;
     }
 }
 

@@ -682,6 +682,10 @@ class Records(LogTest):
             (WASHVIEW, ["--s=1992-03-10", seu_log], 2,
              "washview: option '--s' is ambiguous; possibilities: '--since' '--summary'\n"
              + usage % "washview"),
+            # Where one line would pass 80 columns, the possibilities take a line of their own.
+            (SESSVIEW, ["--s", act], 2,
+             "sessview: option '--s' is ambiguous; possibilities:\n"
+             "  '--since' '--summary' '--server'\n" + usage % "sessview"),
             (CASTVIEW, ["--view=bytesx", good], 2,
              "castview: unknown view 'bytesx'\n" + usage % "castview"),
         ]
@@ -786,7 +790,10 @@ class Records(LogTest):
             (["--since=1992-03-10T00:59:59Z", "--until=1992-03-10T01:00"], [3]),
             (["--since=1992-03-11T00:00:30", "--until=1992-03-11T00:00:31"], [6]),
             (["--since=1992-03-11T00:00:31"], []),
-            (["--since=1993-01-01", "--until=1992-01-01"], []),
+            (["--since=1992-03-10T00:59:59.5"], [4, 5, 6]),
+            (["--since=1992-03-10 02:59:59+02:00", "--until=@700189200"], [3]),
+            (["--since=1992-03", "--until=now"], [1, 2, 3, 4, 5, 6]),
+            (["--since=yesterday"], []),
         ]
         for program, log in logs.items():
             for bounds, kept in cases:
@@ -814,12 +821,21 @@ class Records(LogTest):
                 with open(sheet, newline="") as rows:
                     self.assertEqual(date, list(csv.reader(rows))[1][0])
                 os.remove(sheet)
-        for bad in ("1992-3-10", "1992-03-10T7", "1992-03-10 07:00", "1992-02-30", "10/03/92",
-                    "1992-03-10T24:00", "1992-03-10T07:60", "1992-03-10Z07", "2100-02-29"):
+        usage = "\nTry 'washview --help' for more information.\n"
+        for bad in ("1992-3-10", "1992-03-10T7", "1992-02-30", "10/03/92", "1992-03-10T24:00",
+                    "1992-03-10T07:60", "1992-03-10Z07", "2100-02-29", "2 hours"):
             with self.subTest(bad=bad):
                 status, out, err = run(WASHVIEW, "--since=" + bad, logs[WASHVIEW])
-                self.assertEqual((2, b""), (status, out))
-                self.assertIn("invalid time '%s'" % bad, err)
+                self.assertEqual((2, b"", "washview: invalid time '%s' for --since" % bad + usage),
+                                 (status, out, err))
+        # A range that holds no instant is refused, naming both bounds.
+        for since, until in (("1993-01-01", "1992-01-01"), ("1992-03-10T07:00:00.5",
+                                                            "1992-03-10T07:00:00.5")):
+            with self.subTest(since=since, until=until):
+                status, out, err = run(WASHVIEW, "--since", since, "--until=" + until,
+                                       logs[WASHVIEW])
+                self.assertEqual((2, b"", "washview: --since '%s' is not before --until '%s'"
+                                  % (since, until) + usage), (status, out, err))
         # Damage outside the range is still damage.
         cut = self.file("cut.seu", open(logs[WASHVIEW], "rb").read() + b"\x01")
         status, out, err = run(WASHVIEW, "--json", "--until=1992-03-10", cut)
@@ -871,6 +887,8 @@ class Records(LogTest):
                                                o["type"] in (1, 2, 9, 17, 18)]),
             (["--call=KB6ABC", "--type=download"], [o["record"] for o in records.values()
                                                     if o["type"] == 11]),
+            (["--server", "--server"], [o["record"] for o in records.values()
+                                        if o["type"] in (1, 2, 9, 17, 18)]),
         ]
         for words, kept in cases:
             with self.subTest(words=words):
@@ -934,6 +952,26 @@ class Records(LogTest):
                     self.assertEqual((2, message), (done.returncode, done.stderr.decode()))
         with open(sheet) as rows:
             self.assertEqual(3, len(rows.read().splitlines()))  # the head, a row per log
+
+    def test_every_line_of_help_usage_and_messages_fits_80_columns(self):
+        # Short names, in the working folder: a long name makes any line long.
+        logs = {CASTVIEW: "a.bl", SESSVIEW: "a.act", WASHVIEW: "a.seu"}
+        self.file("a.bl", bl_header(3) + bl(DAY)[0])
+        self.file("a.act", activity(1, DAY)[0])
+        self.file("a.seu", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        packed = os.path.basename(self.file("a.gz", b"\x1f\x8b\x08\x00"))
+        for program, log in logs.items():
+            runs = [["--help"], ["-h"], [], ["--bogus"], ["--s"], ["--since=x", log],
+                    ["--since=today", "--until=yesterday", log], ["--json", "--csv", log],
+                    ["--summary=x", log], ["--json", packed], ["--json", "a.none"]]
+            runs += {CASTVIEW: [["--view=x", log], ["--export=" + log, log], [log, "-x", log]],
+                     SESSVIEW: [["--type=x", log], ["--server", "--call=X", log]],
+                     WASHVIEW: []}[program]
+            for words in runs:
+                with self.subTest(program=os.path.basename(program), words=words):
+                    _, out, err = run(program, *words, cwd=self.dir.name)
+                    for line in out.decode().splitlines() + err.splitlines():
+                        self.assertLessEqual(len(line), 80, line)
 
     def test_help_lists_both_command_lines_and_every_option(self):
         options = {

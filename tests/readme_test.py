@@ -7,7 +7,7 @@ scratch folder that holds the repository's examples/, with the built programs fi
 it must succeed, and the lines that follow it, up to a line "...", must be the first lines of
 what it prints. A command whose tools this machine lacks (jq) is left out and said so.
 
-    python3 readme_test.py README CASTVIEW SESSVIEW WASHVIEW SOURCE_DIR
+    python3 readme_test.py README CASTVIEW SESSVIEW WASHVIEW LOGMAKER SOURCE_DIR
 """
 
 import os
@@ -17,8 +17,9 @@ import subprocess
 import sys
 import tempfile
 
-readme, castview, sessview, washview, source = sys.argv[1:6]
-programs = {"castview": castview, "sessview": sessview, "washview": washview}
+readme, castview, sessview, washview, logmaker, source = sys.argv[1:7]
+programs = {"castview": castview, "sessview": sessview, "washview": washview,
+            "logmaker": logmaker}
 
 blocks, block = [], None
 for line in open(readme, encoding="utf-8").read().split("\n"):

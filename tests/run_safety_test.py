@@ -297,8 +297,7 @@ class NothingDrivesTheTerminal(LogTest):
             (WASHVIEW, [odd], 254, b"File <?]0;X???.log> does not exist.\n", ""),
             (WASHVIEW, ["--csv", "--label=" + odd, "-"], 0, None, ""),
             (WASHVIEW, ["--since=\x1b[2J", seu_log], 2, b"",
-             "washview: invalid time '\\033[2J' for --since: give "
-             "YYYY-MM-DD[THH[:MM[:SS]]][Z]\n" + usage % "washview"),
+             "washview: invalid time '\\033[2J' for --since\n" + usage % "washview"),
             (CASTVIEW, ["--view=\u009b", seu_log], 2, b"",
              "castview: unknown view '\\xc2\\x9b'\n" + usage % "castview"),
             (WASHVIEW, ["--", odd], 2, b"",

@@ -20,8 +20,7 @@ CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
 
 # What the summary's tables hold at the most, and what a run says beyond that.
 MOST_STATIONS = 65536
-OVERFLOW = ("sessview: the summary holds at most 4194304 rows and 65536 stations: some records "
-            "are left out\n")
+OVERFLOW = "sessview: summary full at 4194304 rows and 65536 stations: records left out\n"
 THRESHOLD = 699868800  # castview's newer format begins after this (TZ empty: 8 hours west)
 LAST_DAY = 0xFFFFFFFF // 86400  # the day of the last log time
 
