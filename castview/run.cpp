@@ -30,7 +30,7 @@ constexpr outcome_message positional_messages[] = {
      castview_cannot_open},
 };
 
-const char help_text[] =
+const program_help help = {
     "usage: castview <blname> [<-b | -c | -d> [<csvname>]]\n"
     "   or: castview [OPTION]... [FILE]...\n"
     "Report the broadcast counters of a broadcast log, one row per interval, and\n"
@@ -51,19 +51,15 @@ const char help_text[] =
     "  --since=TIME      only the records from TIME on\n"
     "  --until=TIME      only the records before TIME\n"
     "  --summary[=WHAT]  rows of figures per log, and a picture; WHAT: day (a row\n"
-    "                    per UTC day), total (all logs alone) or day,total\n"
-    "  --label=NAME      the name of standard input (\"-\") in messages and records\n"
-    "  --help            this text (also -h alone)\n"
-    "  --version         the version\n"
-    "  --                ends the options\n"
-    "\n"
+    "                    per UTC day), total (all logs alone) or day,total\n",
+    // (the options of every program)
     "Exit status: 0 the report; 1 no log named; 2 the log can't be opened or read;\n"
     "255 the spreadsheet file or the standard output can't be written. With\n"
     "options: 0 every log whole; 1 a log damaged or cut short; 2 a file that can't\n"
     "be opened or read, a usage error or a write error.\n"
     "\n"
     "TZ (a zone name, hours west of UTC, optionally :minutes[:seconds]; unset: 8\n"
-    "hours west) decides only whether a log is of the older or the newer format.\n";
+    "hours west) decides only whether a log is of the older or the newer format.\n"};
 
 enum castview_option : int { option_view = program_option, option_export };
 
@@ -166,7 +162,7 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
         return status_failure;
     }
-    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+    if (int status; answered_without_logs(options, out, err, help, status)) {
         return status;
     }
     const run_setup setup = setup_after_options(options, argc, argv);

@@ -19,6 +19,14 @@ namespace {
 char standard_input_name[] = "-";
 char* standard_input_only[] = {standard_input_name};
 
+// The options of every program, last in each program's list of its options.
+const char common_options_help[] =
+    "  --label=NAME      the name of standard input (\"-\") in messages and records\n"
+    "  --help            this text (also -h alone)\n"
+    "  --version         the version\n"
+    "  --                ends the options\n"
+    "\n";
+
 // The forms of --since and --until, as every program's help gives them.
 const char time_forms[] =
     "\n"
@@ -249,7 +257,7 @@ bool value_given(const char* value, const char* option_name, line_writer& out, s
 }
 
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
-                           const char* help_text, int& status) {
+                           const program_help& help, int& status) {
     status = status_whole;
     if ((options.formats_given & (options.formats_given - 1)) != 0) {
         const char* first = nullptr;
@@ -263,7 +271,7 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
         return true;
     }
     if (options.help) {
-        out.text(help_text).text(time_forms);
+        out.text(help.head).text(common_options_help).text(help.tail).text(time_forms);
         out.text("\nFull documentation: man ").text(program_name()).text("\n");
         return true;
     }

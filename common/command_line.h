@@ -92,11 +92,18 @@ bool scan_options(int argc, char** argv, const option (&own)[count], common_opti
 // The value of an option, which may not be empty: false after the usage error (status 2).
 bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err);
 
-// After the scan: a usage error when two formats are given, or the answer to --help
-// (help_text, to which the place of the manual is added) and --version. True when that ends the
-// run, with its status in status.
+// A program's --help: its usage, words and own options, then (after the options of every
+// program) its exit statuses.
+struct program_help {
+    const char* head;
+    const char* tail;
+};
+
+// After the scan: a usage error when two formats are given, or the answer to --help (with the
+// options of every program, the forms of a time and the place of the manual) and --version.
+// True when that ends the run, with its status in status.
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
-                           const char* help_text, int& status);
+                           const program_help& help, int& status);
 
 // The log files that follow the options, or standard input alone, which is named by its label
 // when it has one.

@@ -15,7 +15,7 @@ namespace {
 
 enum sessview_option : int { option_call = program_option, option_server, option_type };
 
-const char help_text[] =
+const program_help help = {
     "usage: sessview logfile [callsign]\n"
     "   or: sessview [OPTION]... [FILE]...\n"
     "Report the FTL0 file server's activity from an activity log: one line per\n"
@@ -39,16 +39,12 @@ const char help_text[] =
     "  --until=TIME      only the events before TIME\n"
     "  --summary[=WHAT]  rows of figures per log and station, and a picture; WHAT:\n"
     "                    day (a row per UTC day), total (all logs alone) or\n"
-    "                    day,total\n"
-    "  --label=NAME      the name of standard input (\"-\") in messages and records\n"
-    "  --help            this text (also -h alone)\n"
-    "  --version         the version\n"
-    "  --                ends the options\n"
-    "\n"
+    "                    day,total\n",
+    // (the options of every program)
     "Exit status: 0 the report, also of a damaged log; 1 no log named; 2 the log\n"
     "can't be opened or read; 255 a write error. With options: 0 every log whole;\n"
     "1 a log damaged or cut short; 2 a file that can't be opened or read, a usage\n"
-    "error or a write error.\n";
+    "error or a write error.\n"};
 
 // The positional report says the same of a log damaged or cut short.
 constexpr outcome_message positional_messages[] = {
@@ -112,7 +108,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
         return status_failure;
     }
-    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+    if (int status; answered_without_logs(options, out, err, help, status)) {
         return status;
     }
     run_setup setup = setup_after_options(options, argc, argv);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char help_text[] =
+const program_help help = {
     "usage: washview <filename>\n"
     "   or: washview [OPTION]... [FILE]...\n"
     "Report the memory upsets of an SEU log: one line per upset, with its place,\n"
@@ -24,15 +24,11 @@ const char help_text[] =
     "  --since=TIME      only the upsets from TIME on\n"
     "  --until=TIME      only the upsets before TIME\n"
     "  --summary[=WHAT]  rows of figures per log, and a picture; WHAT: day (a row\n"
-    "                    per UTC day), total (all logs alone) or day,total\n"
-    "  --label=NAME      the name of standard input (\"-\") in messages and records\n"
-    "  --help            this text (also -h alone)\n"
-    "  --version         the version\n"
-    "  --                ends the options\n"
-    "\n"
+    "                    per UTC day), total (all logs alone) or day,total\n",
+    // (the options of every program)
     "Exit status: 0 the report; 255 no file named; 254 the log can't be opened or\n"
     "read; 253 a write error. With options: 0 every log whole; 1 a log cut short;\n"
-    "2 a file that can't be opened or read, a usage error or a write error.\n";
+    "2 a file that can't be opened or read, a usage error or a write error.\n"};
 
 // The positional command line reads past a record cut short as the end of the log.
 constexpr outcome_message positional_messages[] = {
@@ -46,7 +42,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (!scan_options(argc, argv, own_options, options, out, err, no_own_option)) {
         return status_failure;
     }
-    if (int status; answered_without_logs(options, out, err, help_text, status)) {
+    if (int status; answered_without_logs(options, out, err, help, status)) {
         return status;
     }
     washview_program program;
