@@ -13,6 +13,7 @@ import os
 import pty
 import select
 import subprocess
+import tempfile
 import time
 import tty
 import unittest
@@ -39,11 +40,13 @@ def on_terminal(program, *args, stdin=b""):
     """Status, what a terminal on standard output shows, and standard error of a run."""
     master, slave = pty.openpty()
     tty.setraw(slave)  # the bytes as they are written, line ends included
-    child = subprocess.Popen([program, *args], stdin=subprocess.PIPE, stdout=slave,
-                             stderr=subprocess.PIPE)
+    # Standard input from a file: a run that never reads it leaves no writer blocked.
+    with tempfile.TemporaryFile() as feed:
+        feed.write(stdin)
+        feed.seek(0)
+        child = subprocess.Popen([program, *args], stdin=feed, stdout=slave,
+                                 stderr=subprocess.PIPE)
     os.close(slave)
-    child.stdin.write(stdin)
-    child.stdin.close()
     shown = b""
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
