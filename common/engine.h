@@ -64,9 +64,11 @@ struct range_tally {
 // The record loop: reads one log to its end, handing each record of the range that the program
 // selects to the sink, as long as standard output takes them; gives how the log ended.
 template <class Program, class Sink>
-[[gnu::flatten]] log_outcome read_log(Program& program, typename Program::reader& reader,
-                                      std::FILE* log, const time_range& range, Sink& sink,
-                                      range_tally& tally, line_writer& out) {
+[[gnu::flatten, gnu::noinline]] log_outcome read_log(Program& program,
+                                                     typename Program::reader& reader,
+                                                     std::FILE* log, const time_range& range,
+                                                     Sink& sink, range_tally& tally,
+                                                     line_writer& out) {
     // A source that may wait gets what the report holds before each read that would wait, so
     // that records flow from a pipe as they come.
     const bool may_wait = log_may_wait(log);

@@ -52,10 +52,7 @@ void line_writer::pad(char fill, std::size_t count) {
     }
 }
 
-line_writer& line_writer::outside_text(const char* text, std::size_t length) {
-    if (!terminal_) {
-        return this->text(text, length);
-    }
+line_writer& line_writer::marked_text(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i < length;) {
         const text_character shown = character_at(bytes + i, length - i);

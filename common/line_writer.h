@@ -108,7 +108,9 @@ class line_writer {
     // a terminal each byte of a control character is shown as '?', as ls(1) shows names, so
     // that nothing it holds can move the cursor or retitle the window and every column stays
     // where it was.
-    line_writer& outside_text(const char* text, std::size_t length);
+    line_writer& outside_text(const char* text, std::size_t length) {
+        return terminal_ ? marked_text(text, length) : this->text(text, length);
+    }
     line_writer& outside_text(const char* text) { return outside_text(text, std::strlen(text)); }
     line_writer& character(char c) {
         if (used_ < capacity_ || make_room(1)) {
@@ -254,6 +256,8 @@ class line_writer {
     [[gnu::noinline]] line_writer& decimal_slowly(std::int64_t value, int width, unsigned flags);
     [[gnu::noinline]] line_writer& hex_slowly(std::uint32_t value, int width, unsigned flags);
     [[gnu::noinline]] void append_slowly(const char* bytes, std::size_t count);
+    // Outside text on a terminal, each byte of a control character as '?'.
+    [[gnu::noinline]] line_writer& marked_text(const char* text, std::size_t length);
     // The padding and sign in front of a number of length characters (its sign included) in a
     // right-aligned field of width; gives where its digits go.
     char* quick_padding(int length, int width, char sign, unsigned flags) {
