@@ -74,16 +74,15 @@ class Wildcards(LogTest):
         bl_log = sample("broadcast-sample.log")
         act_log = sample("activity-sample.log")
         seu_log = sample("seu-sample.log")
-        cases = [  # program, log bytes
-            (CASTVIEW, bl_log),
-            (SESSVIEW, act_log),
-            (WASHVIEW, seu_log),
+        cases = [  # program, log bytes, the report of one of them as the samples keep it
+            (CASTVIEW, bl_log, sample("broadcast-sample.commands.out")),
+            (SESSVIEW, act_log, sample("activity-sample.out")),
+            (WASHVIEW, seu_log, sample("seu-sample.out")),
         ]
-        for (program, data), count in ((case, count) for case in cases for count in (2, 3)):
+        for (program, data, one), count in ((case, n) for case in cases for n in (2, 3)):
             with self.subTest(program=os.path.basename(program), logs=count):
                 logs = [self.file("day-%d.log" % day, data) for day in range(10, 10 + count)]
                 status, out, err = run(program, *logs)
-                one = run(program, logs[0])[1]
                 expected = b"\n".join(b"==> %s <==\n" % log.encode() + one for log in logs)
                 self.assertEqual((0, expected, ""), (status, out, err))
                 for log in logs:
@@ -111,23 +110,17 @@ class Wildcards(LogTest):
         sheet_text = b"date,Start Cmds\n33673.0000,4\n"
         sheet = self.file("out.csv", sheet_text)
         # A text file KB6ABC that holds an earlier report: still the callsign to filter by.
-        self.file("KB6ABC", run(SESSVIEW, act_log, "KB6ABC")[1])
+        station = sample("activity-sample.KB6ABC.out")
+        self.file("KB6ABC", station)
         notes = self.file("notes.txt", b"read on Tuesday\n")
-        cases = [  # program, words, what the same program prints without the file
-            (CASTVIEW, [bl_log, sheet], [bl_log, "-x"]),
-            (SESSVIEW, [act_log, "KB6ABC"], None),
-            (WASHVIEW, [seu_log, notes], [seu_log]),
+        cases = [  # program, words, the report as the samples keep it
+            (CASTVIEW, [bl_log, sheet], sample("broadcast-sample.none.out")),
+            (SESSVIEW, [act_log, "KB6ABC"], station),
+            (WASHVIEW, [seu_log, notes], sample("seu-sample.out")),
         ]
-        for program, words, alone in cases:
+        for program, words, report in cases:
             with self.subTest(words=words):
-                status, out, err = run(program, *words, cwd=self.dir.name)
-                if alone is None:
-                    self.assertIn(b"KB6ABC-0", out)
-                    self.assertNotIn(b"W1AW", out)
-                    self.assertNotIn(b"==>", out)
-                else:
-                    self.assertEqual(run(program, *alone)[1], out)
-                self.assertEqual((0, ""), (status, err))
+                self.assertEqual((0, report, ""), run(program, *words, cwd=self.dir.name))
         self.assertEqual(sheet_text, contents(sheet), "no view, no export")
 
 
@@ -167,7 +160,10 @@ class NoRunWritesIntoALog(LogTest):
                                                    for log in (first, second, empty)])
         # The positional refusal comes after the report, where a write error would.
         status, out, _ = run(CASTVIEW, first, "-b", second)
-        self.assertEqual(run(CASTVIEW, first, "-b")[1], out)
+        self.assertEqual(b"Broadcast activity 10/03/92 - (Bytes)\nLog is version 3.\n"
+                         b"HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr"
+                         b"   EOF\n00:00        0        0          0        0        0        0"
+                         b"        0        0  (      0)\n", out)
 
     def test_an_empty_or_text_spreadsheet_file_still_takes_its_row(self):
         log = self.file("day.log", bl_header(3) + bl(DAY, start_cmds=4)[0])
@@ -231,7 +227,8 @@ class NoRowLost(LogTest):
         with open(out_txt, "wb") as out:
             done = subprocess.run([CASTVIEW, "--view=directories", "--export=/dev/stdout",
                                    self.log, other], stdout=out, stderr=subprocess.PIPE)
-        report = run(CASTVIEW, self.log, "-d")[1]
+        report = (b"Broadcast activity 10/03/92 - (Directories)\nLog is version 3.\n"
+                  b"HH:MM Requests  Bytes Tx'd\n00:00     2         0 \n")
         expected = (b"==> %s <==\n" % self.log.encode() + report + self.row +
                     b"\n==> %s <==\n" % other.encode() + report + self.row)
         self.assertEqual((0, b""), (done.returncode, done.stderr))
@@ -276,11 +273,13 @@ class NothingDrivesTheTerminal(LogTest):
         title = b"\x1b]0;X\x07"  # set the window title
         log = self.file("act.log", activity(3, DAY, session=1, call=erase_line)[0] +
                         activity(7, DAY + 1, call=title, rx=1)[0])
-        status, in_file, _ = run(SESSVIEW, log)
-        self.assertEqual(0, status)
-        self.assertIn(b" \x1b[A\x1b[K-0 ", in_file, "to a file the bytes stay exact")
-        self.assertIn(b" \x1b]0;X\x07-0 ", in_file)
-        marked = in_file.replace(b"\x1b", b"?").replace(b"\x07", b"?")
+        head = (b"FTL0 Activity Log for Tue Mar 10 00:00:00 1992\n\n"
+                b"Time      Activity   Call      Rx Session\n")
+        lines = (b"00:00:00  LOGIN      %s-0   0  000001\n"
+                 b"00:00:01  BCST ON    %s-0   1         f#0 dur:0 l:0 \n")
+        in_file = head + lines % (erase_line, title)
+        marked = head + lines % (b"?[A?[K", b"?]0;X?")
+        self.assertEqual((0, in_file, ""), run(SESSVIEW, log), "to a file the bytes stay exact")
         for words in ([log], ["--text", log]):
             with self.subTest(words=words):
                 self.assertEqual((0, marked, ""), on_terminal(SESSVIEW, *words))
@@ -365,8 +364,8 @@ class Hints(LogTest):
                     b"Function\n"
                     b"-------------------   ------- ------  ----  ----- ----    -------  "
                     b"--------\n")
-        seu_line = run(WASHVIEW, seu_day)[1][len(seu_head):]
-        station = run(SESSVIEW, busy, "KB6ABC")[1]
+        seu_line = b"Tue Mar 10 00:00:00   0x0001  0x0002  0x03  0x04  Fixed   00000007 Wash\n"
+        station = sample("activity-sample.KB6ABC.out")
         cases = [  # program, words, status, standard output
             (SESSVIEW, ["--call=KB6ABC", quiet, busy, quiet], 0,
              b"==> %s <==\n" % busy.encode() + station),
