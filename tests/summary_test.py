@@ -145,7 +145,8 @@ class Summaries(LogTest):
                  upset(DAY + 40, 0xFFFFFFFF, 3), upset(DAY + 50, 0xFFFFFFFE),
                  upset(DAY + 86400, 0x456), upset(DAY + 86400 + 5, 0, 2, 2),
                  upset(DAY + 86400 + 9, 0x123, 1, 2), upset(DAY + 3 * 86400, 0x123, 3, 9),
-                 upset(DAY + 3 * 86400 + 1, 0x789, 1, 0x101)]
+                 upset(DAY + 3 * 86400 + 1, 0x789, 1, 0x101),
+                 upset(DAY + 3 * 86400 + 2, 0xFFFFFFFE)]  # more free space than FAT
         second = [upset(DAY + 86400 + 100, 0x999), upset(DAY + 5, 0x123)]
         log, made = with_offsets(first)
         one = Log(self.file("one.seu", log), made)
