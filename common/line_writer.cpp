@@ -67,8 +67,7 @@ line_writer& line_writer::right(const char* text, std::size_t length, std::size_
     if (length < width) {
         pad(' ', width - length);
     }
-    this->text(text, length);
-    return *this;
+    return outside_text(text, length);
 }
 
 line_writer& line_writer::left(const char* text, std::size_t length, std::size_t width) {

@@ -119,7 +119,7 @@ class line_writer {
         return *this;
     }
     // The first length bytes of a text in a column of width: right-aligned as "%N.Ls" prints
-    // it, or left-aligned as "%-N.Ls".
+    // it (a text from outside, shown as outside_text shows it), or left-aligned as "%-N.Ls".
     line_writer& right(const char* text, std::size_t length, std::size_t width);
     line_writer& left(const char* text, std::size_t length, std::size_t width);
     // count blanks.

@@ -19,9 +19,8 @@ void write_time_of_day(log_time time, line_writer& out) {
 // "%6.6s-%-2u": a station's callsign and SSID. The callsign comes from the air: on a terminal
 // its control bytes are shown as '?'.
 void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_writer& out) {
-    const std::size_t length = callsign_length(callsign_bytes);
-    out.blanks(6 - length).outside_text(reinterpret_cast<const char*>(callsign_bytes), length);
-    out.text("-");
+    out.right(reinterpret_cast<const char*>(callsign_bytes), callsign_length(callsign_bytes), 6)
+        .text("-");
     out.decimal(station_ssid, 2, left_align);
 }
 

@@ -69,22 +69,14 @@ class seu_summary {
         ++(found_by == function_wash   ? row.wash
            : found_by == function_read ? row.read
                                        : row.other_function);
-        switch (upset.place) {
-            case seu_place::directory:
-                ++row.directory;
-                break;
-            case seu_place::fat:
-                ++row.fat;
-                break;
-            case seu_place::free_space:
-                ++row.free_space;
-                break;
-            case seu_place::file:
-                ++row.file;
-                break;
-            default:
-                ++row.unknown_place;
-                break;
-        }
+        ++(row.*place_figures[static_cast<std::size_t>(upset.place)]);
     }
+
+    // The figure that counts an upset of each place, in the order of seu_place: the places of
+    // the wash, and unknown for a read and another function.
+    static constexpr std::int64_t figures::*place_figures[] = {
+        &figures::directory,     &figures::fat,           &figures::free_space,    &figures::file,
+        &figures::unknown_place, &figures::unknown_place, &figures::unknown_place,
+    };
+    static_assert(std::size(place_figures) == std::size(place_words), "a figure for each place");
 };
