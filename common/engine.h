@@ -62,16 +62,15 @@ struct range_tally {
 };
 
 // The record loop: reads one log to its end, handing each record of the range that the program
-// selects to the sink, as long as standard output takes them; gives how the log ended.
+// selects to the sink, as long as standard output takes them; gives how the log ended. A log
+// that may wait (log_may_wait) gets what the report holds before each read that would wait, so
+// that records flow from a pipe as they come.
 template <class Program, class Sink>
 [[gnu::flatten, gnu::noinline]] log_outcome read_log(Program& program,
                                                      typename Program::reader& reader,
-                                                     std::FILE* log, const time_range& range,
-                                                     Sink& sink, range_tally& tally,
-                                                     line_writer& out) {
-    // A source that may wait gets what the report holds before each read that would wait, so
-    // that records flow from a pipe as they come.
-    const bool may_wait = log_may_wait(log);
+                                                     std::FILE* log, bool may_wait,
+                                                     const time_range& range, Sink& sink,
+                                                     range_tally& tally, line_writer& out) {
     typename Program::view record{};
     for (;;) {
         if (out.failed() && !Program::reads_on_after_write_error) {
@@ -110,7 +109,7 @@ template <class Program, class Report>
 log_outcome read_one_log(Program& program, typename Program::reader& reader, std::FILE* log,
                          Report& report, line_writer& out) {
     range_tally tally;
-    return read_log(program, reader, log, time_range{}, report, tally, out);
+    return read_log(program, reader, log, log_may_wait(log), time_range{}, report, tally, out);
 }
 
 // The steps of a program that takes every record it reads and has nothing to do before, after
@@ -172,7 +171,8 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
         range_tally tally;
         int log_status = status_whole;
         log_outcome outcome;
-        if (log_may_wait(log)) {
+        const bool may_wait = log_may_wait(log);
+        if (may_wait) {
             out.flush_through();  // the report so far, before a read that may wait
         }
         if (log_is_compressed(log)) {
@@ -182,7 +182,8 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
             log_status = status_damaged;
         } else {
             sink.begin_log(name, out);
-            outcome = read_log(program, reader, log, setup.options.range, sink, tally, out);
+            outcome =
+                read_log(program, reader, log, may_wait, setup.options.range, sink, tally, out);
             sink.records_ended(outcome.end == log_end::whole && reader.end_reason() == nullptr,
                                out);
             log_status = tell_end(outcome, reader.end_reason(), name, out, err);
