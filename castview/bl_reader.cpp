@@ -122,7 +122,8 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
 }
 
 // How a version header that can't be read ends the log: an empty log holds no record, whole;
-// else it is damaged, in the words of the version it gave.
+// one that ends inside its header is cut short; else it is damaged, in the words of the
+// version it gave.
 log_outcome unreadable_header(bl_reader& reader, std::FILE* log) {
     reader.version_unreadable = true;
     if (std::ferror(log) != 0) {
@@ -133,10 +134,11 @@ log_outcome unreadable_header(bl_reader& reader, std::FILE* log) {
     if (reader.log_offset == 0) {
         return outcome;
     }
-    outcome.end = log_end::damaged;
     if (reader.log_offset < 4) {
+        outcome.end = log_end::cut_short;
         std::snprintf(reader.reason, sizeof reader.reason, "version header cut short at byte 0");
     } else {
+        outcome.end = log_end::damaged;
         std::snprintf(reader.reason, sizeof reader.reason, "log version %d can't be read",
                       static_cast<int>(reader.log_version));
     }

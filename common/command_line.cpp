@@ -82,12 +82,13 @@ constexpr option common_long_options[] = {
 // A time bound, as given_time.h reads it, within the log times: a bound beyond them is kept at
 // their end.
 bool take_time_bound(const char* option_name, std::int64_t now, const char*& text, given_time& time,
-                     std::int64_t& bound, line_writer& out, std::FILE* err) {
+                     time_range& range, std::int64_t& bound, line_writer& out, std::FILE* err) {
     if (!parse_given_time(optarg, now, time)) {
         usage_error(out, err, "invalid time '%s' for %s", shown_value(optarg), option_name);
         return false;
     }
     text = optarg;
+    range.bounded = true;
     bound = std::min<std::int64_t>(std::max<std::int64_t>(first_second_from(time), 0),
                                    std::int64_t{1} << 32);
     return true;
@@ -117,10 +118,10 @@ bool take_common_option(int id, common_options& options, std::int64_t now, line_
             return true;
         case option_since:
             return take_time_bound("--since", now, options.since_text, options.since_time,
-                                   options.range.since, out, err);
+                                   options.range, options.range.since, out, err);
         case option_until:
             return take_time_bound("--until", now, options.until_text, options.until_time,
-                                   options.range.until, out, err);
+                                   options.range, options.range.until, out, err);
         case option_help:
             options.help = true;
             return true;

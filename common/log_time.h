@@ -35,10 +35,12 @@ void calendar_text(log_time time, char (&text)[calendar_text_length + 1]);
 constexpr std::size_t iso_time_length = 20;
 void iso_time_text(log_time time, char (&text)[iso_time_length + 1]);
 
-// A range of log times: since <= time < until, either bound open.
+// A range of log times: since <= time < until, either bound open. A bound that was given makes
+// a range, whatever its value: a record without a time lies outside it.
 struct time_range {
     std::int64_t since = 0;
     std::int64_t until = std::int64_t{1} << 32;
-    bool limited() const { return since != 0 || until != std::int64_t{1} << 32; }
+    bool bounded = false;
+    bool limited() const { return bounded; }
     bool contains(log_time time) const { return since <= time && time < until; }
 };

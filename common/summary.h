@@ -88,8 +88,10 @@ extern const summary_column summary_head_columns[summary_head_column_count];
 // widest cell, tables under banners. Rows are kept until the end, when the widths are known.
 class summary_text {
   public:
-    // A table's banner: "==> FILE <==", or "==> all logs <==" for nullptr.
-    void begin_table(const char* file);
+    // A table's banner: "==> FILE <== END" with how the log ended, or "==> all logs <==" for
+    // nullptr. The end stands in the banner, not in a column, so that a table by day keeps
+    // within 80 columns.
+    void begin_table(const char* file, const char* end);
     // The next row's cells, one per column given to print; false when no memory is left.
     bool add_row(const summary_cell* cells, std::size_t count, bool of_a_day);
     // The head line of the columns, then every table. A column of numbers is right-aligned.
@@ -103,10 +105,16 @@ class summary_text {
     };
     struct kept_table {
         const char* file;
+        const char* end;
         std::size_t first_cell;
     };
+    // A name's text may live in a table that grows before the end (a program's stations): the
+    // table keeps its own copy, found by its offset in names_ (cell.value).
+    bool keep_name(summary_cell& cell);
+    summary_cell shown(const kept_cell& kept) const;
     growing_array<kept_cell> cells_;
     growing_array<kept_table> tables_;
+    growing_array<char> names_;
 };
 
 // How a log ended, as a summary row names it.
@@ -199,7 +207,7 @@ class summary_run {
 
   private:
     static constexpr std::size_t program_columns = std::size(P::columns);
-    static constexpr std::size_t text_columns_most = program_columns + 3;
+    static constexpr std::size_t text_columns_most = program_columns + 2;
 
     // The rows of a table, in the order of their days, then of their stations.
     void emit(table& rows, const char* file, const log_outcome* outcome, line_writer& out) {
@@ -218,11 +226,11 @@ class summary_run {
             return x.day != y.day ? x.day < y.day : program_.station_less(x.station, y.station);
         });
         if (format_ == output_format::text) {
-            text_.begin_table(file);
+            text_.begin_table(file, outcome != nullptr ? end_name(outcome->end) : nullptr);
         }
         for (std::size_t i = 0; i < order_.size(); ++i) {
             const typename table::row& row = rows[order_[i]];
-            format_ == output_format::text ? keep_text_row(row, outcome)
+            format_ == output_format::text ? keep_text_row(row)
                                            : write_row(row, file, outcome, out);
         }
     }
@@ -299,8 +307,8 @@ class summary_run {
         }
     }
 
-    // The text table's columns: the day (by day), the records (where the program shows them),
-    // the program's columns with a head, and how the log ended.
+    // The text table's columns: the day (by day), the records (where the program shows them)
+    // and the program's columns with a head.
     std::size_t text_heads(const char* (&heads)[text_columns_most]) const {
         std::size_t count = 0;
         if (request_.by_day) {
@@ -314,11 +322,10 @@ class summary_run {
                 heads[count++] = column.head;
             }
         }
-        heads[count++] = "end";
         return count;
     }
 
-    void keep_text_row(const typename table::row& row, const log_outcome* outcome) {
+    void keep_text_row(const typename table::row& row) {
         summary_cell cells[text_columns_most];
         std::size_t count = 0;
         if (request_.by_day) {
@@ -332,7 +339,6 @@ class summary_run {
                 cells[count++] = program_.cell(row.head, row.figures, column, true);
             }
         }
-        cells[count++] = head_cell(column_end, row.head, nullptr, outcome);
         if (!text_.add_row(cells, count, row.head.day != no_day)) {
             overflowed_ = true;
         }

@@ -7,9 +7,10 @@
 #include "diagnostics.h"
 #include "summary.h"
 
-void summary_text::begin_table(const char* file) {
+void summary_text::begin_table(const char* file, const char* end) {
     if (kept_table* table = tables_.add()) {
         table->file = file;
+        table->end = end;
         table->first_cell = cells_.size();
     }
 }
@@ -22,13 +23,39 @@ bool summary_text::add_row(const summary_cell* cells, std::size_t count, bool of
         }
         kept->cell = cells[i];
         kept->of_a_day = of_a_day;
+        if (kept->cell.is == summary_cell::kind::name && !keep_name(kept->cell)) {
+            return false;
+        }
     }
     return true;
+}
+
+bool summary_text::keep_name(summary_cell& cell) {
+    cell.value = static_cast<std::int64_t>(names_.size());
+    for (std::size_t i = 0; i < cell.length; ++i) {
+        char* kept = names_.add();
+        if (kept == nullptr) {
+            cell = summary_cell{};
+            return false;
+        }
+        *kept = cell.text[i];
+    }
+    cell.text = nullptr;
+    return true;
+}
+
+summary_cell summary_text::shown(const kept_cell& kept) const {
+    summary_cell cell = kept.cell;
+    if (cell.is == summary_cell::kind::name) {
+        cell.text = cell.length == 0 ? "" : &names_[static_cast<std::size_t>(cell.value)];
+    }
+    return cell;
 }
 
 void summary_text::clear() {
     cells_.clear();
     tables_.clear();
+    names_.clear();
 }
 
 namespace {
@@ -97,7 +124,7 @@ void summary_text::print(line_writer& out, const char* const* heads, std::size_t
     }
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const std::size_t column = i % count;
-        widths[column] = std::max(widths[column], cell_columns(cells_[i].cell, cells_[i].of_a_day));
+        widths[column] = std::max(widths[column], cell_columns(shown(cells_[i]), cells_[i].of_a_day));
         numbers[column] = numbers[column] || cells_[i].cell.is == summary_cell::kind::number;
     }
     // A number is right-aligned under its head, a text left-aligned; no blanks end a line.
@@ -120,15 +147,19 @@ void summary_text::print(line_writer& out, const char* const* heads, std::size_t
         out.text("==> ");
         tables_[table].file != nullptr ? write_shown_name(out, tables_[table].file)
                                        : static_cast<void>(out.text("all logs"));
-        out.text(" <==").end_line();
+        out.text(" <==");
+        if (tables_[table].end != nullptr) {
+            out.character(' ').text(tables_[table].end);
+        }
+        out.end_line();
         const std::size_t end =
             table + 1 < tables_.size() ? tables_[table + 1].first_cell : cells_.size();
         for (std::size_t i = tables_[table].first_cell; i < end; ++i) {
             const std::size_t column = (i - tables_[table].first_cell) % count;
-            const kept_cell& kept = cells_[i];
-            const std::size_t used = cell_columns(kept.cell, kept.of_a_day);
+            const summary_cell cell = shown(cells_[i]);
+            const std::size_t used = cell_columns(cell, cells_[i].of_a_day);
             pad(column, used, true);
-            write_cell(out, kept.cell, kept.of_a_day);
+            write_cell(out, cell, cells_[i].of_a_day);
             pad(column, used, false);
             column + 1 < count ? static_cast<void>(out.character(' ')) : out.end_line();
         }

@@ -287,7 +287,7 @@ class Records(LogTest):
         status, out, _ = run(WASHVIEW, "--summary", path, path)
         lines = out.decode().splitlines()
         self.assertEqual((0, "records fixed"), (status, lines[0][:13]))
-        self.assertEqual(["==> %s <==" % path] * 2 + ["==> all logs <=="],
+        self.assertEqual(["==> %s <== whole" % path] * 2 + ["==> all logs <=="],
                          [line for line in lines if line.startswith("==>")])
         # Each log's report has its own head.
         activity_log = os.path.join(SAMPLES, "activity-sample.log")
@@ -801,19 +801,27 @@ class Records(LogTest):
                     status, out, err = run(program, "--json", *bounds, log)
                     self.assertEqual((0, ""), (status, err))
                     self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
-        # Bounds beyond the log times are held at their ends: the last log time lies before
-        # 2^32, and a bound at an end is no range.
+        # Bounds beyond the log times are held at their ends (the last log time lies before
+        # 2^32), and a bound that was given is a range whatever its value: a record too short
+        # for its time lies outside it.
         last = self.file("last.seu", seu(0xFFFFFFFF, 1, 2, 3, 4, 1, 7, 1)[0])
         for bounds, kept in ((["--until=2106-02-07T06:28:16"], [1]), (["--until=2200-01-01"], [1]),
                              (["--until=2106-02-07T06:28:15"], []), (["--since=1969-12-31"], [1])):
             with self.subTest(bounds=bounds):
                 status, out, _ = run(WASHVIEW, "--json", *bounds, last)
                 self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
-        # castview's export is then dated as without a range: by the last log time read, that
-        # of a record cut short too; with a range, by the last record in it.
+        short = self.file("short.act", activity(1, DAY)[0] + b"\x01\x04\x00\x00")
+        for bounds, kept in (([], [1, 2]), (["--since=1970"], [1]), (["--since=@0"], [1]),
+                             (["--since=@1"], [1]), (["--until=2200"], [1]),
+                             (["--until=2106-02-08"], [1])):
+            with self.subTest(bounds=bounds):
+                status, out, _ = run(SESSVIEW, "--json", *bounds, short)
+                self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
+        # castview's export is dated without a range by the last log time read, that of a
+        # record cut short too; with a range, whatever its bounds, by the last record in it.
         cut = self.file("cut.bl", bl_header(3) + bl(DAY)[0] + bl(DAY + 86400)[0][:20])
-        for bounds, date in (([], "33674.0000"), (["--until=2106-02-07T06:28:16"], "33674.0000"),
-                             (["--since=1969-12-31"], "33674.0000"),
+        for bounds, date in (([], "33674.0000"), (["--until=2106-02-07T06:28:16"], "33673.0000"),
+                             (["--since=1969-12-31"], "33673.0000"),
                              (["--since=1970-01-01T00:00:01"], "33673.0000")):
             with self.subTest(bounds=bounds):
                 sheet = os.path.join(self.dir.name, "dated.csv")

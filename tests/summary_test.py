@@ -344,14 +344,20 @@ class Summaries(LogTest):
                                            rows[1]["upset_type_fixed"]))
         damaged = self.file("damaged.act", b"\x01\x29" + bytes(39))
         bad_header = self.file("version0.bl", bl_header(0) + bl(DAY)[0])
+        # A version header that the log ends inside is cut short at byte 0, as its message says.
+        one_byte = self.file("one.bl", b"\x8b")
+        three_bytes = self.file("three.bl", b"\x02\x00\x03")
         for program, log, end in ((SESSVIEW, damaged, "damaged"),
                                   (CASTVIEW, bad_header, "damaged"),
+                                  (CASTVIEW, one_byte, "cut_short"),
+                                  (CASTVIEW, three_bytes, "cut_short"),
                                   (WASHVIEW, good, "whole")):
-            with self.subTest(program=program):
+            with self.subTest(program=program, log=log):
                 words = ["--since=1993-01-01"] if log == good else []
                 status = 0 if log == good else 1
                 [row] = self.summary(program, "--summary", *words, log, status=status)
-                self.assertEqual((log, 0, end), (row["file"], row["records"], row["end"]))
+                self.assertEqual((log, 0, end, 0 if end != "whole" else 19),
+                                 (row["file"], row["records"], row["end"], row["end_offset"]))
 
     # --- one question, one table ---
 
@@ -379,19 +385,20 @@ class Summaries(LogTest):
         [row] = self.summary(CASTVIEW, "--summary", log)
         self.assertEqual((2232000000, 2232000000), (row["bytes_sent"], row["bytes_requested"]))
         table = self.table(CASTVIEW, log)
-        self.assertEqual(["records", "requested", "sent", "dir_sent", "busiest", "busiest_sent",
-                          "end"], table[0].split())
-        self.assertEqual(["744", "2232000000", "2232000000", "0", iso(DAY), "3000000", "whole"],
+        self.assertEqual(["records", "requested", "sent", "dir_sent", "busiest", "busiest_sent"],
+                         table[0].split())
+        self.assertEqual("==> %s <== whole" % log, table[1])
+        self.assertEqual(["744", "2232000000", "2232000000", "0", iso(DAY), "3000000"],
                          table[2].split())
         days = [line for line in self.picture(CASTVIEW, log)[1:] if line]
         self.assertEqual((31, 2232000000), (len(days), sum(int(line.split()[-1]) for line in days)))
         # A busiest figure of ten digits and 100,000 upsets keep a blank before them.
         big = self.file("big.bl", bl_header(3) + bl(DAY, bytes_sent=1000000000)[0])
-        self.assertEqual(["1", "0", "1000000000", "0", iso(DAY), "1000000000", "whole"],
+        self.assertEqual(["1", "0", "1000000000", "0", iso(DAY), "1000000000"],
                          self.table(CASTVIEW, big)[2].split())
         many = self.file("many.seu", upset(DAY, 0)[0] * 100000)
         self.assertEqual(["100000", "100000", "0", "100000", "0", "100000", "0", "0", "0", "0",
-                          "0", "whole"], self.table(WASHVIEW, many)[2].split())
+                          "0"], self.table(WASHVIEW, many)[2].split())
 
     def test_text_table(self):
         """Heads that are unique, '-' for an empty cell, names shown escaped, every line of
@@ -413,16 +420,53 @@ class Summaries(LogTest):
                     self.assertEqual({len(heads)}, {len(row) for row in rows})
         path = os.path.join(SAMPLES, "seu-sample.log")
         table = self.table(WASHVIEW, path, path)
-        self.assertEqual(["==> %s <==" % path, "==> %s <==" % path, "==> all logs <=="],
+        # How a log ended stands in its banner; the rows of all logs have none.
+        self.assertEqual(["==> %s <== whole" % path, "==> %s <== whole" % path,
+                          "==> all logs <=="],
                          [line for line in table if line.startswith("==> ")])
-        self.assertEqual("-", table[-1].split()[-1])  # the end of the rows of all logs
+        # Tables by day within 80 columns for every end word, and figures of up to 7 digits in
+        # the columns one kind of upset or event fills.
+        cut = self.file("cut.seu", upset(DAY)[0] + b"\x01")
+        missing = os.path.join(self.dir.name, "missing.act")
+        unknown_logout = self.file("logout.act", activity(4, DAY, session=9)[0])
+        many = self.file("many.seu", upset(DAY, 0x2A7)[0] * 1000000)
+        big_bytes = self.file("bytes.act", activity(3, DAY, session=1, call=b"KB6ABC")[0] +
+                              activity(19, DAY + 2, session=1, byte_count=9999999)[0])
+        for program, words in ((WASHVIEW, [cut]), (WASHVIEW, [cut, missing]),
+                               (WASHVIEW, [many, cut]), (SESSVIEW, [unknown_logout, missing]),
+                               (SESSVIEW, [big_bytes, missing])):
+            with self.subTest(program=program, words=words):
+                status, out, _ = run(program, "--summary=day", *words)
+                lines = out.decode().splitlines()
+                self.assertEqual([], [line for line in lines
+                                      if len(line) > 80 and not line.startswith("==> ")])
+        self.assertIn("1000000", self.table(WASHVIEW, "--summary=day", many)[2].split())
         # A callsign or a file name that would drive the terminal is shown escaped.
         log, _ = with_offsets([activity(3, DAY, session=1, call=b"\x1b[J\n\xc2\x9b"),
                                activity(16, DAY + 1, session=1)])
         odd = self.file("a\nb\x1b]0;X\x07.act", log)
         table = self.table(SESSVIEW, odd)
-        self.assertEqual("==> %s/a\\nb\\033]0;X\\x07.act <==" % self.dir.name, table[1])
+        self.assertEqual("==> %s/a\\nb\\033]0;X\\x07.act <== whole" % self.dir.name, table[1])
         self.assertEqual(["\\033[J\\n\\xc2\\x9b", "1"], table[2].split()[:2])
+
+    def test_station_table_grows_across_logs(self):
+        """The text table names every station by its callsign after a later log grew the
+        table of stations past the room it had: at each doubling, and far past it."""
+        def opens(first, count):
+            return b"".join(activity(14, DAY + i, call=b"S%05d" % i)[0]
+                            for i in range(first, first + count))
+
+        for first_log, second_log in ((16, 1), (32, 1), (256, 1), (16385, 16385)):
+            with self.subTest(stations=(first_log, second_log)):
+                a = self.file("a.act", opens(0, first_log))
+                b = self.file("b.act", opens(first_log, second_log))
+                table = self.table(SESSVIEW, a, b)
+                calls = ["S%05d" % i for i in range(first_log + second_log)]
+                banners = [i for i, line in enumerate(table) if line.startswith("==> ")]
+                self.assertEqual(3, len(banners))
+                shown = [[line.split()[0] for line in table[start + 1:end]]
+                         for start, end in zip(banners, banners[1:] + [len(table)])]
+                self.assertEqual([calls[:first_log], calls[first_log:], calls], shown)
 
     def test_files_hit_are_counted_per_row(self):
         log = self.file("files.seu", b"".join(upset(DAY + 86400 * day + i, 1 + i)[0]
