@@ -243,10 +243,7 @@ bool close_spreadsheet_file(spreadsheet_file& file) {
 bool append_csv_row(const bl_totals& totals, bool newer_format, log_time date,
                     spreadsheet_file& file, line_writer& out) {
     // The report goes out first: the spreadsheet file may be the standard output itself.
-    out.flush();
-    if (out.stream() != nullptr) {
-        std::fflush(out.stream());
-    }
+    out.flush_through();
     // The head line and the row in one text, so that both go in with one write.
     char text[1024];
     line_writer row(nullptr, text, sizeof text);

@@ -23,10 +23,8 @@ const char* program_name() {
 }
 
 void diagnose(line_writer& out, std::FILE* err, const char* format, ...) {
-    out.flush();
-    if (out.stream() != nullptr) {
-        std::fflush(out.stream());
-    }
+    // The report so far goes out before the message; a write that fails keeps its errno.
+    out.flush_through();
     std::va_list arguments;
     va_start(arguments, format);
     std::vfprintf(err, format, arguments);
@@ -102,13 +100,16 @@ std::size_t shown_columns(const char* text, std::size_t length) {
 }
 
 const char* shown_value(const char* word, std::size_t length) {
-    static char kept[2][4 * 1024 + 4];
+    // At most 1024 bytes of the value, each shown in at most 4 characters, then "..." and
+    // the NUL: the mark that the value was cut always fits.
+    constexpr std::size_t most_shown = 1024;
+    static char kept[2][4 * most_shown + sizeof "..."];
     static int next = 0;
     char* shown = kept[next];
     next = 1 - next;
-    line_writer value(nullptr, shown, sizeof kept[0] - 4);
-    write_shown_text(value, word, length < 1024 ? length : 1024);
-    if (length > 1024) {
+    line_writer value(nullptr, shown, sizeof kept[0] - 1);
+    write_shown_text(value, word, length < most_shown ? length : most_shown);
+    if (length > most_shown) {
         value.text("...");
     }
     shown[value.size()] = '\0';

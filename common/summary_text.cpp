@@ -124,7 +124,8 @@ void summary_text::print(line_writer& out, const char* const* heads, std::size_t
     }
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const std::size_t column = i % count;
-        widths[column] = std::max(widths[column], cell_columns(shown(cells_[i]), cells_[i].of_a_day));
+        widths[column] =
+            std::max(widths[column], cell_columns(shown(cells_[i]), cells_[i].of_a_day));
         numbers[column] = numbers[column] || cells_[i].cell.is == summary_cell::kind::number;
     }
     // A number is right-aligned under its head, a text left-aligned; no blanks end a line.

@@ -688,6 +688,16 @@ class Records(LogTest):
              "  '--since' '--summary' '--server'\n" + usage % "sessview"),
             (CASTVIEW, ["--view=bytesx", good], 2,
              "castview: unknown view 'bytesx'\n" + usage % "castview"),
+            # A value is echoed up to 1024 bytes, whole up to there, and marked when cut, also
+            # when every byte of it is shown by an escape.
+            (WASHVIEW, ["--since=" + "7" * 1024, seu_log], 2,
+             "washview: invalid time '%s' for --since\n" % ("7" * 1024) + usage % "washview"),
+            (WASHVIEW, ["--since=" + "7" * 1025, seu_log], 2,
+             "washview: invalid time '%s...' for --since\n" % ("7" * 1024)
+             + usage % "washview"),
+            (WASHVIEW, ["--since=" + "\x01" * 1100, seu_log], 2,
+             "washview: invalid time '%s...' for --since\n" % ("\\x01" * 1024)
+             + usage % "washview"),
         ]
         for program, words, status, message in cases:
             with self.subTest(program=program, words=words):
@@ -937,6 +947,22 @@ class Records(LogTest):
                 name = os.path.basename(program)
                 self.assertEqual((2, "%s: write error: No space left on device\n" % name),
                                  (done.returncode, done.stderr.decode()))
+        # A message about a log before the write that fails keeps that write's reason, on both
+        # command lines.
+        cut_seu = self.file("z.seu", b"\0")
+        cut_bl = self.file("z.bl", bl_header(3) + b"\x01")
+        missing = os.path.join(self.dir.name, "nosuch")
+        for program, words in ((WASHVIEW, [cut_seu, cut_seu]),
+                               (WASHVIEW, ["--text", cut_seu, cut_seu]),
+                               (SESSVIEW, ["--text", os.path.join(SAMPLES, "seu-sample.log"),
+                                           missing]),
+                               (CASTVIEW, ["--text", cut_bl,
+                                           os.path.join(SAMPLES, "broadcast-sample.log")])):
+            with self.subTest(program=program, words=words), open("/dev/full", "wb") as full:
+                done = subprocess.run([program, *words], stdout=full, stderr=subprocess.PIPE)
+                self.assertEqual((2, "%s: write error: No space left on device" %
+                                  os.path.basename(program)),
+                                 (done.returncode, done.stderr.decode().splitlines()[-1]))
 
     def test_write_error_ends_the_file_loop(self):
         """After a write error on standard output the later files are not read, but for
