@@ -139,12 +139,16 @@ void add_counters(std::int16_t log_version, const counter_values& counters, bl_t
 struct spreadsheet_file {
     int descriptor = -1;
     long rows_written = 0;  // by this run
+    long rows_lost = 0;     // since the reader of its pipe left
 };
 // Why the spreadsheet file may take no row, a reason for its message: it is one of the logs of
-// the run, or it holds a log; nullptr when it may.
+// the run, or it holds a log; nullptr when it may. Asked of its name before it is opened, and
+// again of the file opened, before anything is written to it.
 const char* export_refusal_of(const char* csv_name, const file_list& logs);
+const char* opened_export_refusal(const spreadsheet_file& file, const file_list& logs);
 // false with errno when the file can't be opened. When it is the file that the report goes to
-// (report, standard output), its rows are written through the report's open file.
+// (report, standard output) or that of standard error, its rows are written through that
+// stream's open file.
 bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FILE* report);
 bool close_spreadsheet_file(spreadsheet_file& file);
 // Appends a log's totals row, dated by date, behind the column head line when the file wants

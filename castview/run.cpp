@@ -121,9 +121,14 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
             return run_status(out, err, castview_failure, castview_failure);
         }
         spreadsheet_file file;
-        bool appended =
-            open_spreadsheet_file(argv[3], file, out.stream()) &&
-            append_csv_row(program.totals, reader.newer_format, reader.kept_log_time, file, out);
+        const bool opened = open_spreadsheet_file(argv[3], file, out.stream());
+        if (const char* refusal = opened ? opened_export_refusal(file, read_log_name) : nullptr) {
+            close_spreadsheet_file(file);
+            cannot_write(out, err, argv[3], refusal);
+            return run_status(out, err, castview_failure, castview_failure);
+        }
+        bool appended = opened && append_csv_row(program.totals, reader.newer_format,
+                                                 reader.kept_log_time, file, out);
         if (file.descriptor >= 0) {
             appended = close_spreadsheet_file(file) && appended;
         }

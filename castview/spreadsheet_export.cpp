@@ -148,32 +148,65 @@ void add_counters(std::int16_t log_version, const counter_values& counters, bl_t
 
 namespace {
 
+// What tells whether a spreadsheet file may take rows: which file it is, and whether it holds
+// a log; known of its name before it is opened, and of its descriptor once it is.
+struct sheet_facts {
+    file_identity identity;
+    bool holds_log;
+};
+
 // Why a spreadsheet file takes no row: a run never writes into a log.
 struct export_refusal {
-    bool (*refuses)(const char* csv_name, const file_list& logs);
+    bool (*refuses)(const sheet_facts& sheet, const file_list& logs);
     const char* reason;
 };
 
-bool one_of_the_logs(const char* csv_name, const file_list& logs) {
-    const file_identity sheet = identity_of(csv_name);
-    for (int i = 0; i < logs.count && sheet.known; ++i) {
+bool one_of_the_logs(const sheet_facts& sheet, const file_list& logs) {
+    for (int i = 0; i < logs.count && sheet.identity.known; ++i) {
         const file_identity log =
             logs.is_stdin(i) ? identity_of(STDIN_FILENO) : identity_of(logs.names[i]);
-        if (sheet.same_as(log)) {
+        if (sheet.identity.same_as(log)) {
             return true;
         }
     }
     return false;
 }
 
-bool holds_a_log(const char* csv_name, const file_list&) {
-    return looks_like_log(csv_name);
+bool holds_a_log(const sheet_facts& sheet, const file_list&) {
+    return sheet.holds_log;
 }
 
 constexpr export_refusal export_refusals[] = {
     {one_of_the_logs, "it is a log of this run"},
     {holds_a_log, "it holds a log (a NUL byte in its first 4 KiB)"},
 };
+
+const char* refusal_of(const sheet_facts& sheet, const file_list& logs) {
+    for (const export_refusal& refusal : export_refusals) {
+        if (refusal.refuses(sheet, logs)) {
+            return refusal.reason;
+        }
+    }
+    return nullptr;
+}
+
+// The rows of a spreadsheet file that is the file of one of the standard streams go in
+// through that stream's own open file, behind what it wrote before them, not over it from an
+// offset of their own: the report's (standard output) or the messages' (standard error).
+int through_standard_stream(int descriptor, std::FILE* report) {
+    const int streams[] = {report != nullptr ? fileno(report) : -1, STDERR_FILENO};
+    const file_identity sheet = identity_of(descriptor);
+    for (const int stream : streams) {
+        if (stream >= 0 && sheet.same_as(identity_of(stream))) {
+            const int shared = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+            const int error = errno;
+            close(descriptor);
+            errno = error;
+            return shared;
+        }
+    }
+    return descriptor;
+}
 
 // Opens a file that is no regular file (a FIFO, a terminal) for writing only, so that the run
 // is never a reader of its own pipe: without waiting for a reader, whose absence is an error
@@ -195,12 +228,11 @@ int open_special_file(const char* csv_name) {
 }  // namespace
 
 const char* export_refusal_of(const char* csv_name, const file_list& logs) {
-    for (const export_refusal& refusal : export_refusals) {
-        if (refusal.refuses(csv_name, logs)) {
-            return refusal.reason;
-        }
-    }
-    return nullptr;
+    return refusal_of({identity_of(csv_name), looks_like_log(csv_name)}, logs);
+}
+
+const char* opened_export_refusal(const spreadsheet_file& file, const file_list& logs) {
+    return refusal_of({identity_of(file.descriptor), holds_log(file.descriptor)}, logs);
 }
 
 bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FILE* report) {
@@ -216,21 +248,11 @@ bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FI
         }
     }
     file.rows_written = 0;
+    file.rows_lost = 0;
     if (file.descriptor < 0) {
         return false;
     }
-    // The spreadsheet file is the file of the report (/dev/stdout, or the file that standard
-    // output is sent to): its rows go in through the report's own open file, behind the
-    // report lines before them, not over them from an offset of their own.
-    const int report_descriptor = report != nullptr ? fileno(report) : -1;
-    if (report_descriptor >= 0 &&
-        identity_of(file.descriptor).same_as(identity_of(report_descriptor))) {
-        const int shared = fcntl(report_descriptor, F_DUPFD_CLOEXEC, 0);
-        const int error = errno;
-        close(file.descriptor);
-        file.descriptor = shared;
-        errno = error;
-    }
+    file.descriptor = through_standard_stream(file.descriptor, report);
     return file.descriptor >= 0;
 }
 
@@ -280,6 +302,12 @@ int castview_program::before_logs(line_writer& out, std::FILE* err) {
         file_error(out, err, export_name, errno);
         return status_failure;
     }
+    // Asked again of the file that was opened: its name may have been given to a log since.
+    if (const char* refusal = opened_export_refusal(spreadsheet, logs)) {
+        close_spreadsheet_file(spreadsheet);
+        file_diagnostic(out, err, export_name, refusal);
+        return status_failure;
+    }
     return status_whole;
 }
 
@@ -290,24 +318,37 @@ int castview_program::after_log(const reader& log, const log_outcome& outcome,
     // record, the last read, or with a range, the last one in it.
     const bool exported =
         export_name != nullptr && outcome.end != log_end::read_error && tally.records > 0;
+    // Once the reader of a pipe has left, no later row can reach it: they are counted, and
+    // told once at the end.
     bool appended = true;
-    if (exported) {
+    if (exported && spreadsheet.rows_lost > 0) {
+        ++spreadsheet.rows_lost;
+        appended = false;
+    } else if (exported) {
         appended = append_csv_row(totals, log.newer_format,
                                   limited ? tally.last_time : log.kept_log_time, spreadsheet, out);
+        if (!appended && errno == EPIPE) {
+            spreadsheet.rows_lost = 1;
+        } else if (!appended) {
+            file_error(out, err, export_name, errno);
+        }
     }
-    const int error = errno;
     std::fill(std::begin(totals), std::end(totals), 0u);
-    if (!appended) {
-        file_error(out, err, export_name, error);
-        return status_failure;
-    }
-    return status_whole;
+    return appended ? status_whole : status_failure;
 }
 
 int castview_program::after_logs(line_writer& out, std::FILE* err) {
+    int status = status_whole;
+    if (spreadsheet.rows_lost > 0) {
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "%s (%ld %s lost)", std::strerror(EPIPE),
+                      spreadsheet.rows_lost, spreadsheet.rows_lost == 1 ? "row" : "rows");
+        file_diagnostic(out, err, export_name, reason);
+        status = status_failure;
+    }
     if (spreadsheet.descriptor >= 0 && !close_spreadsheet_file(spreadsheet)) {
         file_error(out, err, export_name, errno);
         return status_failure;
     }
-    return status_whole;
+    return status;
 }

@@ -3,6 +3,8 @@
 // command lines.
 #include "command_line.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -329,9 +331,27 @@ int run_words_as_logs(command_line_run options, int argc, char** argv, line_writ
     return run_status(out, err, status, status_failure, true);
 }
 
+namespace {
+
+// A standard descriptor closed at start (2>&-) would be the number of the next file opened, and
+// a spreadsheet file would take the messages or the report. Each closed one gets /dev/null,
+// open the wrong way round: its number is taken, and a read or write through it fails as on
+// the closed descriptor, so that nothing is lost unsaid.
+void hold_closed_standard_descriptors() {
+    constexpr int opened_as[] = {O_WRONLY, O_RDONLY, O_RDONLY};  // for 0, 1 and 2
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            open("/dev/null", opened_as[descriptor]);
+        }
+    }
+}
+
+}  // namespace
+
 int run_command_lines(const char* name, command_line_run positional, command_line_run options,
                       int argc, char** argv, std::FILE* stream, std::FILE* err) {
     static char report_buffer[report_buffer_size];
+    hold_closed_standard_descriptors();
     set_program_name(name);
     line_writer out(stream, report_buffer, sizeof report_buffer);
     if (option_command_line(argc, argv)) {

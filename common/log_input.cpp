@@ -95,24 +95,41 @@ file_identity identity_of(int descriptor) {
     return identity_of_status(fstat(descriptor, &status), status);
 }
 
+namespace {
+
+// The head of a gzip member that a log is taken for: its magic, the method deflate and flags
+// without the reserved bits. Two bytes are no proof: a log time can begin with 1f 8b.
+constexpr unsigned char gzip_magic[] = {0x1F, 0x8B, 0x08};
+constexpr int gzip_reserved_flags = 0xE0;
+
+}  // namespace
+
 bool log_is_compressed(std::FILE* log) {
-    const int first = getc(log);
-    if (first != 0x1F) {
-        if (first != EOF) {
-            ungetc(first, log);
+    // Reads only while the bytes so far begin a gzip head, so that a log from a pipe waits for
+    // no byte more than that; every byte read is given back.
+    int read[sizeof gzip_magic + 1];
+    std::size_t count = 0;
+    bool compressed = false;
+    for (;;) {
+        const int byte = getc(log);
+        if (byte == EOF) {
+            break;
         }
-        return false;
+        read[count++] = byte;
+        if (count <= sizeof gzip_magic) {
+            if (byte != gzip_magic[count - 1]) {
+                break;
+            }
+            continue;
+        }
+        compressed = (byte & gzip_reserved_flags) == 0;
+        break;
     }
-    const int second = getc(log);
-    if (second == 0x8B) {
-        return true;
+    // The stream takes them back: glibc keeps bytes that its buffer has no room for aside.
+    while (count > 0) {
+        ungetc(read[--count], log);
     }
-    // The stream takes both back: glibc keeps a byte that its buffer has no room for aside.
-    if (second != EOF) {
-        ungetc(second, log);
-    }
-    ungetc(first, log);
-    return false;
+    return compressed;
 }
 
 bool log_may_wait(std::FILE* log) {

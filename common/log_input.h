@@ -38,8 +38,8 @@ struct file_identity {
 file_identity identity_of(const char* path);
 file_identity identity_of(int descriptor);
 
-// Whether a log just opened begins with the gzip magic: a compressed log, not one to read.
-// The bytes looked at stay for the reader.
+// Whether a log just opened begins with the head of a gzip member (its magic, method and
+// flags): a compressed log, not one to read. The bytes looked at stay for the reader.
 bool log_is_compressed(std::FILE* log);
 
 // Whether a read of the log may wait for its source, which is no regular file (a pipe, a

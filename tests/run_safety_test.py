@@ -165,6 +165,39 @@ class NoRunWritesIntoALog(LogTest):
                          b"   EOF\n00:00        0        0          0        0        0        0"
                          b"        0        0  (      0)\n", out)
 
+    def test_a_name_turned_into_a_log_while_the_run_starts(self):
+        """The file opened is asked, not only its name: a link to a log put in the name's
+        place between the two never takes a row, on either command line."""
+        import threading
+        day = bl_header(3) + bl(DAY, start_cmds=4)[0]
+        log = self.file("day.log", day)
+        victim = self.file("victim.log", day)
+        self.file("harmless.csv", b"")
+        race = os.path.join(self.dir.name, "race.csv")
+        links = []
+        for target in ("harmless.csv", "victim.log"):
+            links.append(os.path.join(self.dir.name, "to-" + target))
+            os.symlink(target, links[-1])
+        stop = threading.Event()
+
+        def flip():
+            while not stop.is_set():
+                for link in links:
+                    os.link(link, race + ".new", follow_symlinks=False)
+                    os.replace(race + ".new", race)
+
+        flipper = threading.Thread(target=flip)
+        flipper.start()
+        try:
+            for i in range(150):
+                words = ([log, "-b", race] if i % 2 else
+                         ["--view=none", "--export=" + race, log])
+                run(CASTVIEW, *words)
+        finally:
+            stop.set()
+            flipper.join()
+        self.assertEqual(day, contents(victim))
+
     def test_an_empty_or_text_spreadsheet_file_still_takes_its_row(self):
         log = self.file("day.log", bl_header(3) + bl(DAY, start_cmds=4)[0])
         row = b"33673.0000,4" + b",0" * 19 + b"\n"
@@ -203,8 +236,10 @@ class NoRowLost(LogTest):
         fifo = os.path.join(self.dir.name, "rows")
         os.mkfifo(fifo)
         reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        # The second log comes through standard input once the reader has left.
-        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo, self.log, "-"],
+        # The second log comes through standard input once the reader has left; its row and
+        # those of the logs after it are lost, told once.
+        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo, self.log, "-",
+                                  self.log, self.log],
                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE)
         try:
@@ -217,8 +252,42 @@ class NoRowLost(LogTest):
             os.close(reader)
         _, err = child.communicate(self.day, timeout=20)
         self.assertTrue(got.startswith(b"date,") and got.endswith(self.row))
-        self.assertEqual((2, "castview: %s: Broken pipe\n" % fifo),
+        self.assertEqual((2, "castview: %s: Broken pipe (3 rows lost)\n" % fifo),
                          (child.returncode, err.decode()))
+
+    def test_export_into_the_file_of_standard_error(self):
+        """The rows go in through standard error's own open file, behind the messages before
+        them; with standard error closed, the spreadsheet file takes no message."""
+        missing = os.path.join(self.dir.name, "missing.log")
+        message = b"castview: %s: No such file or directory\n" % missing.encode()
+        head = b"date,Start Cmds,Hole Fills"
+        sheet = os.path.join(self.dir.name, "err.txt")
+        for export in (sheet, "/dev/stderr"):
+            with self.subTest(export=export):
+                with open(sheet, "wb") as err:
+                    done = subprocess.run([CASTVIEW, "--view=none", "--export=" + export,
+                                           self.log, missing, self.log],
+                                          stdout=subprocess.DEVNULL, stderr=err)
+                self.assertEqual(2, done.returncode)
+                lines = contents(sheet).splitlines(keepends=True)
+                self.assertEqual([head, self.row, message, self.row],
+                                 [lines[0][:len(head)]] + lines[1:])
+        os.remove(sheet)
+        done = subprocess.run(["bash", "-c", '"$@" 2>&-', "run", CASTVIEW, "--view=none",
+                               "--export=" + sheet, self.log, missing, self.log],
+                              stdout=subprocess.DEVNULL)
+        self.assertEqual(2, done.returncode)
+        self.assertEqual([head, self.row, self.row],
+                         [line[:len(head)] if i == 0 else line
+                          for i, line in enumerate(contents(sheet).splitlines(keepends=True))])
+        # A closed standard output or input fails as it did, without lending its number.
+        for redirect, words, message in (('"$@" >&-', [self.log], "write error: Bad file descriptor"),
+                                         ('"$@" <&-', ["-"], "-: Bad file descriptor")):
+            with self.subTest(redirect=redirect):
+                done = subprocess.run(["bash", "-c", redirect, "run", CASTVIEW, "--json",
+                                       *words], capture_output=True)
+                self.assertEqual((2, "castview: %s\n" % message),
+                                 (done.returncode, done.stderr.decode()))
 
     def test_export_into_the_file_of_the_report(self):
         """Each row follows the report lines before it, none written over."""
@@ -262,7 +331,7 @@ class NoRowLost(LogTest):
         child.stderr.close()
         self.assertEqual(2, child.wait(timeout=20))
         self.assertEqual(1, json_lines(first)[0]["record"])
-        self.assertIn("castview: /dev/stdout: Broken pipe\n", err)
+        self.assertIn("castview: /dev/stdout: Broken pipe (1 row lost)\n", err)
 
 
 class NothingDrivesTheTerminal(LogTest):
@@ -344,6 +413,19 @@ class Hints(LogTest):
             # A log that begins with the first byte of the magic alone is read as ever.
             status, _, _ = run(program, "--json", self.file("near.log", b"\x1f" + data))
             self.assertNotEqual(2, status)
+        # An SEU log whose first log time begins with the magic is read: its next bytes are
+        # no gzip head (method 08, no reserved flag). 700025631 is 0x29BA8B1F.
+        first = seu(700025631, 1, 2, 3, 4, 1, 7, 1)[0]
+        second = seu(700025632, 0x0801, 2, 3, 4, 1, 7, 1)[0]
+        self.assertEqual(b"\x1f\x8b", first[:2])
+        log = self.file("1f8b.seu", first + second)
+        for words in ([log], ["--json", log], ["--summary", "--json", log], [log, log], ["-"]):
+            with self.subTest(words=words), open(log, "rb") as feed:
+                status, out, err = run(WASHVIEW, *words, stdin=feed.fileno())
+                self.assertEqual((0, ""), (status, err))
+                self.assertNotIn(b"compressed", out)
+        status, out, _ = run(WASHVIEW, "--json", log)
+        self.assertEqual([700025631, 700025632], [r["log_time"] for r in json_lines(out)])
 
     def test_h_alone_is_the_help(self):
         for program in (CASTVIEW, SESSVIEW, WASHVIEW):
