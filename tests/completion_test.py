@@ -49,6 +49,13 @@ CASES = [
     ("washview lo\t", "washview logs/"),
     ("washview logs/s\t", "washview logs/seu-1992.log "),
     ("sessview --since=\t", "sessview --since="),
+    ("sessview --type=adel-f\t", "sessview --type=adel-fail"),
+    ("sessview --type=login,logout,dl\t", "sessview --type=login,logout,dl-done"),
+    ("castview --export=a:\t", "castview --export=a:b.csv "),
+    ("castview --vers\t", "castview --version "),
+    ("sessview --ca\t", "sessview --call="),
+    ("sessview --call=\t", "sessview --call="),
+    ("washview --view=b\t", "washview --view=b"),
 ]
 
 
@@ -97,7 +104,7 @@ class Completion(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp()
         os.mkdir(os.path.join(cls.folder, "logs"))
-        for name in ("march.csv", "logs/seu-1992.log"):
+        for name in ("march.csv", "logs/seu-1992.log", "a:b.csv"):
             open(os.path.join(cls.folder, name), "w").close()
         cls.prefix = os.path.join(cls.folder, "installed")
         subprocess.run([CMAKE, "--install", BUILD, "--prefix", cls.prefix], check=True,

@@ -235,6 +235,18 @@ class Records(LogTest):
                          [o["callsign"] for o in objects])
         self.assertEqual([None, "start"], [objects[5]["age"], objects[5]["age_text"]])
         self.assertEqual([302, None], [objects[5]["session"], objects[6]["session"]])
+        # A short LOGIN names its station only when its bytes hold the callsign or its end; a
+        # UL DONE too short for its start time has no duration.
+        for call, length, named in ((b"W1A", 12, None), (b"W1\0", 12, "W1"),
+                                    (b"KB6AB", 14, None), (b"KB6ABC", 15, "KB6ABC")):
+            with self.subTest(call=call, length=length):
+                login = self.file("login.act", cut(activity(3, DAY, session=1, call=call),
+                                                   length))
+                [obj] = json_lines(run(SESSVIEW, "--json", login)[1])
+                self.assertEqual(named, obj["callsign"])
+        upload = self.file("ul.act", cut(activity(20, DAY, session=1, start_time=DAY - 5), 12))
+        [obj] = json_lines(run(SESSVIEW, "--json", upload)[1])
+        self.assertEqual((None, None), (obj["start_time"], obj["duration_seconds"]))
         # Outside every range; the text report keeps the bytes it was given.
         status, out, _ = run(SESSVIEW, "--json", "--until=2100-01-01", path)
         self.assertEqual([1, 2, 3, 5, 6, 7, 8, 9], [o["record"] for o in json_lines(out)])
@@ -630,6 +642,27 @@ class Records(LogTest):
                              [row["file"] for row in csv.DictReader(io.StringIO(text))])
                     self.assertEqual({self.dir.name + "/" + shown}, set(files))
 
+    def test_callsign_bytes_as_utf8(self):
+        """A callsign's bytes in JSON: a UTF-8 character passes, anything else is U+FFFD a
+        byte."""
+        bad = "\ufffd"
+        cases = [  # the callsign's bytes, the callsign in JSON
+            (b"\xe0\xa0\x80", "\u0800"),  # E0 A0..BF: U+0800..U+0FFF pass
+            (b"\xe0\xbf\xbf", "\u0fff"),
+            (b"\xe0\x80\x80", bad * 3),  # E0 80..9F: overlong
+            (b"\xe0\x9f\xbf", bad * 3),
+            (b"\xf0\x80\x80\x80", bad * 4),  # F0 80..8F: overlong
+            (b"\xf0\x8f\xbf\xbf", bad * 4),
+            (b"\xf4\x8f\xbf\xbf", "\U0010ffff"),
+            (b"\xf4\x90\x80\x80", bad * 4),  # beyond U+10FFFF
+            (b"A\xe2\x82\xc0B", "A" + bad * 3 + "B"),  # a third byte that continues nothing
+        ]
+        for call, shown in cases:
+            with self.subTest(call=call):
+                log = self.file("utf8.act", activity(3, DAY, session=1, call=call)[0])
+                [obj] = json_lines(run(SESSVIEW, "--json", log)[1])
+                self.assertEqual(shown, obj["callsign"])
+
     # --- the traps of the option command line ---
 
     def test_traps(self):
@@ -688,6 +721,18 @@ class Records(LogTest):
              "  '--since' '--summary' '--server'\n" + usage % "sessview"),
             (CASTVIEW, ["--view=bytesx", good], 2,
              "castview: unknown view 'bytesx'\n" + usage % "castview"),
+            # -h is the help only as the only word.
+            (WASHVIEW, ["-h", "--json"], 2,
+             "washview: unrecognized option '-h'\n" + usage % "washview"),
+            # At most 32 callsigns: the 33rd is refused, not written past the filter.
+            (SESSVIEW, ["--call=A%d" % i for i in range(33)] + [act], 2,
+             "sessview: more than 32 callsigns\n" + usage % "sessview"),
+            # A name of no type is refused, also beside a record of an undefined type.
+            (SESSVIEW, ["--type=-", self.file("odd.act", activity(200, DAY)[0])], 2,
+             "sessview: unknown event type in '-'; the types are:\n"
+             "  startup, shutdown, login, logout, blowoff, refused, bcst-on, bcst-off,\n"
+             "  free-disk, delete, download, upload, shut, open, dir, select, adel-ok,\n"
+             "  adel-fail, dl-done, ul-done, dir-done, sel-done\n" + usage % "sessview"),
             # A value is echoed up to 1024 bytes, whole up to there, and marked when cut, also
             # when every byte of it is shown by an escape.
             (WASHVIEW, ["--since=" + "7" * 1024, seu_log], 2,
@@ -804,6 +849,7 @@ class Records(LogTest):
             (["--since=1992-03-10 02:59:59+02:00", "--until=@700189200"], [3]),
             (["--since=1992-03", "--until=now"], [1, 2, 3, 4, 5, 6]),
             (["--since=yesterday"], []),
+            (["--until=@10000000000"], [1, 2, 3, 4, 5, 6]),  # 11 digits: beyond the log times
         ]
         for program, log in logs.items():
             for bounds, kept in cases:
@@ -1025,6 +1071,7 @@ class Records(LogTest):
                                      "--since=TIME", "--until=TIME", "--label=NAME",
                                      "--summary[=WHAT]"]:
                     self.assertIn("  " + option + " ", text)
+                self.assertEqual(1, text.count("\nTIME is UTC"), "the forms of a time")
 
 
 if __name__ == "__main__":

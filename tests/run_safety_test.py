@@ -36,8 +36,9 @@ def sample(name):
     return contents(os.path.join(SAMPLES, name))
 
 
-def on_terminal(program, *args, stdin=b""):
-    """Status, what a terminal on standard output shows, and standard error of a run."""
+def on_terminal(program, *args, stdin=b"", errors_too=False):
+    """Status, what a terminal on standard output (and with errors_too, standard error) shows,
+    and standard error of a run."""
     master, slave = pty.openpty()
     tty.setraw(slave)  # the bytes as they are written, line ends included
     # Standard input from a file: a run that never reads it leaves no writer blocked.
@@ -45,7 +46,7 @@ def on_terminal(program, *args, stdin=b""):
         feed.write(stdin)
         feed.seek(0)
         child = subprocess.Popen([program, *args], stdin=feed, stdout=slave,
-                                 stderr=subprocess.PIPE)
+                                 stderr=slave if errors_too else subprocess.PIPE)
     os.close(slave)
     shown = b""
     deadline = time.monotonic() + 10
@@ -60,8 +61,10 @@ def on_terminal(program, *args, stdin=b""):
             shown += data
         elif child.poll() is not None:
             break
-    err = child.stderr.read().decode("utf-8", "replace")
-    child.stderr.close()
+    err = ""
+    if not errors_too:
+        err = child.stderr.read().decode("utf-8", "replace")
+        child.stderr.close()
     status = child.wait(timeout=10)
     os.close(master)
     return status, shown, err
@@ -87,6 +90,17 @@ class Wildcards(LogTest):
                 self.assertEqual((0, expected, ""), (status, out, err))
                 for log in logs:
                     self.assertEqual(data, contents(log), "no log is written")
+
+    def test_a_log_is_known_by_a_nul_byte_anywhere_in_its_first_4_kib(self):
+        first = self.file("a.seu", sample("seu-sample.log"))
+        # 32 records without a zero byte, then one with: the NUL byte lies at byte 608 on.
+        records = [seu(0x01010101 + i, 0x101, 0x101, 0x101, 0x01, 0x101, 0x1010101, 0x101)[0]
+                   for i in range(32)] + [seu(DAY, 0, 0, 0, 0, 1, 7, 1)[0]]
+        self.assertNotIn(b"\0", b"".join(records[:32]))
+        late = self.file("b.seu", b"".join(records))
+        status, out, _ = run(WASHVIEW, first, late)
+        self.assertEqual((0, 2), (status, out.count(b"==> ")))
+        self.assertEqual(3 + 33, out.split(b"==> %s <==\n" % late.encode())[1].count(b"\n"))
 
     def test_statuses_and_messages_of_the_option_command_line(self):
         whole = self.file("whole.log", sample("seu-sample.log"))
@@ -232,6 +246,30 @@ class NoRowLost(LogTest):
                 done = subprocess.run([CASTVIEW, *words], capture_output=True, timeout=20)
                 self.assertEqual((status, message), (done.returncode, done.stderr.decode()))
 
+    def test_fifo_whose_reader_comes_late_gets_every_row(self):
+        """The FIFO is opened without waiting, then written with writes that wait: rows
+        beyond what the pipe holds wait for the reader instead of failing."""
+        fifo = os.path.join(self.dir.name, "rows")
+        os.mkfifo(fifo)
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo] +
+                                 [self.log] * 3000, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+        try:
+            time.sleep(0.5)  # the pipe fills meanwhile
+            os.set_blocking(reader, True)
+            got = b""
+            while True:
+                data = os.read(reader, 65536)
+                if not data:
+                    break
+                got += data
+        finally:
+            os.close(reader)
+        _, err = child.communicate(timeout=60)
+        self.assertEqual((0, b""), (child.returncode, err))
+        self.assertEqual(3000, got.count(self.row))
+
     def test_fifo_whose_reader_leaves_is_a_write_error(self):
         fifo = os.path.join(self.dir.name, "rows")
         os.mkfifo(fifo)
@@ -331,7 +369,8 @@ class NoRowLost(LogTest):
         child.stderr.close()
         self.assertEqual(2, child.wait(timeout=20))
         self.assertEqual(1, json_lines(first)[0]["record"])
-        self.assertIn("castview: /dev/stdout: Broken pipe (1 row lost)\n", err)
+        # The first log's row may have gone in before the reader left.
+        self.assertRegex(err, r"castview: /dev/stdout: Broken pipe \((1 row|2 rows) lost\)\n")
 
 
 class NothingDrivesTheTerminal(LogTest):
@@ -356,12 +395,16 @@ class NothingDrivesTheTerminal(LogTest):
         self.assertEqual(0, status)
         self.assertIn(b',"?[A?[K",', shown)
         self.assertIn(b',"?]0;X?",', shown)
+        delete = self.file("del.act", activity(3, DAY, session=1, call=b"A\x7fB")[0])
+        self.assertIn(b',"A?B",', on_terminal(SESSVIEW, "--csv", delete)[1])
         status, shown, _ = on_terminal(SESSVIEW, "--json", log)
         self.assertIn(b'"callsign":"\\u001b[A\\u001b[K"', shown)
 
     def test_names_and_values(self):
         odd = "\x1b]0;X\x07\u009b.log"
         seu_log = self.file("seu.log", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
+        unreadable = os.path.join(self.dir.name, odd)
+        os.symlink("/proc/self/mem", unreadable)  # opens, and its first read fails
         usage = "Try '%s --help' for more information.\n"
         cases = [  # program, words, status, what the terminal shows, standard error
             (SESSVIEW, [odd], 2, b"cannot open: ?]0;X???.log\n", ""),
@@ -373,6 +416,12 @@ class NothingDrivesTheTerminal(LogTest):
              "castview: unknown view '\\xc2\\x9b'\n" + usage % "castview"),
             (WASHVIEW, ["--", odd], 2, b"",
              "washview: \\033]0;X\\x07\\xc2\\x9b.log: No such file or directory\n"),
+            # A lone byte 0x9f is a C1 control, not a character.
+            (WASHVIEW, ["--", "\udc9f.log"], 2, b"",
+             "washview: \\x9f.log: No such file or directory\n"),
+            # The positional message of a log that can't be read.
+            (SESSVIEW, [unreadable], 2, b"cannot read: %s/?]0;X???.log\n" % (
+                self.dir.name.encode()), ""),
         ]
         for program, words, status, shown, message in cases:
             with self.subTest(words=words):
@@ -381,6 +430,15 @@ class NothingDrivesTheTerminal(LogTest):
                     self.assertIn(b'\n"?]0;X???.log",1,', got[1])
                     shown = got[1]
                 self.assertEqual((status, shown, message), got)
+        # castview's positional message of a spreadsheet file that can't be written, on a
+        # terminal as its standard error.
+        sheet = os.path.join(self.dir.name, "\x1b[2J.csv")
+        os.mkdir(sheet)
+        status, shown, _ = on_terminal(CASTVIEW, self.file("day.bl", bl_header(3) + bl(DAY)[0]),
+                                       "-b", sheet, errors_too=True)
+        self.assertEqual(255, status)
+        self.assertIn(b"castview - Error: cannot write %s/?[2J.csv\n" % self.dir.name.encode(),
+                      shown)
         # To a file the positional message names the file as it was typed.
         self.assertEqual(b"cannot open: %s\n" % odd.encode(), run(SESSVIEW, odd)[1])
 
@@ -388,6 +446,68 @@ class NothingDrivesTheTerminal(LogTest):
         log = self.file("\u009b1.log", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
         banner = b"==> %s/\\xc2\\x9b1.log <==\n" % self.dir.name.encode()
         self.assertTrue(run(WASHVIEW, log, log)[1].startswith(banner))
+
+
+class StandardInput(LogTest):
+    """Standard input as a terminal or a pipe that waits."""
+
+    def test_a_terminal_read_to_its_end_is_read_again(self):
+        """A record, ^D, ^D, another record, ^D, ^D: each "-" reads to its own end."""
+        import termios
+        master, slave = pty.openpty()
+        attributes = termios.tcgetattr(slave)
+        # A line discipline that takes the record's bytes as they are but for ^D.
+        attributes[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR | termios.IXON |
+                           termios.ISTRIP)
+        attributes[3] &= ~(termios.ECHO | termios.ISIG | termios.IEXTEN)
+        for key in (termios.VERASE, termios.VKILL, termios.VWERASE, termios.VREPRINT,
+                    termios.VLNEXT, termios.VEOL, termios.VEOL2, termios.VINTR, termios.VQUIT,
+                    termios.VSUSP, termios.VSTART, termios.VSTOP):
+            attributes[6][key] = b"\0"
+        termios.tcsetattr(slave, termios.TCSANOW, attributes)
+        records = [seu(DAY + i, 1, 2, 3, 5, 1, 7, 1)[0] for i in range(2)]
+        self.assertNotIn(b"\x04", b"".join(records))
+        child = subprocess.Popen([WASHVIEW, "--json", "-", "-"], stdin=slave,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(slave)
+        try:
+            for record in records:
+                os.write(master, record + b"\x04")
+                os.write(master, b"\x04")
+            out, err = child.communicate(timeout=20)
+        finally:
+            os.close(master)
+        self.assertEqual((0, b"", [DAY, DAY + 1]),
+                         (child.returncode, err, [r["log_time"] for r in json_lines(out)]))
+
+    def test_the_report_goes_out_before_a_read_that_waits(self):
+        """What the run has to say of the logs before goes out before it reads a pipe that
+        stays silent, on both command lines."""
+        startup = activity(1, DAY)[0]
+        log = self.file("a.act", startup)
+        head = b"FTL0 Activity Log for Tue Mar 10 00:00:00 1992\n\n" \
+               b"Time      Activity   Call      Rx Session\n00:00:00  STARTUP    \n"
+        for words, feed, shown in ((["--text", log, "-"], b"", b"==> %s <==\n" % log.encode()
+                                    + head),
+                                   (["/dev/stdin"], startup, head)):
+            with self.subTest(words=words):
+                child = subprocess.Popen([SESSVIEW, *words], stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE)
+                child.stdin.write(feed)
+                child.stdin.flush()
+                got = b""
+                try:
+                    while len(got) < len(shown) and select.select([child.stdout], [], [], 10)[0]:
+                        data = os.read(child.stdout.fileno(), 65536)
+                        if not data:
+                            break
+                        got += data
+                finally:
+                    child.stdin.close()
+                    child.stdout.read()
+                    child.stdout.close()
+                    child.wait(timeout=10)
+                self.assertEqual(shown, got)
 
 
 class Hints(LogTest):
@@ -413,6 +533,10 @@ class Hints(LogTest):
             # A log that begins with the first byte of the magic alone is read as ever.
             status, _, _ = run(program, "--json", self.file("near.log", b"\x1f" + data))
             self.assertNotEqual(2, status)
+        # A first byte of the magic, then another: both bytes are given back to the reader.
+        status, out, _ = run(WASHVIEW, "--json", self.file("1f.seu", seu(0x29BA001F, 1, 2, 3, 4,
+                                                                         1, 7, 1)[0]))
+        self.assertEqual((0, [0x29BA001F]), (status, [r["log_time"] for r in json_lines(out)]))
         # An SEU log whose first log time begins with the magic is read: its next bytes are
         # no gzip head (method 08, no reserved flag). 700025631 is 0x29BA8B1F.
         first = seu(700025631, 1, 2, 3, 4, 1, 7, 1)[0]
@@ -436,6 +560,8 @@ class Hints(LogTest):
     def test_a_log_without_a_record_in_the_range_shows_nothing(self):
         act = sample("activity-sample.log")
         quiet = self.file("quiet.act", activity(1, DAY + 7 * 86400)[0])
+        login_log = self.file("login.act", activity(1, DAY)[0] +
+                              activity(3, DAY + 1, session=1, call=b"W1AW")[0])
         busy = self.file("busy.act", act)
         cut = self.file("cut.act", activity(1, DAY + 7 * 86400)[0] + b"\x03")
         seu_day = self.file("day.seu", seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0])
@@ -452,6 +578,11 @@ class Hints(LogTest):
             (SESSVIEW, ["--call=KB6ABC", quiet, busy, quiet], 0,
              b"==> %s <==\n" % busy.encode() + station),
             (SESSVIEW, ["--type=startup", "--call=NOBODY", busy, quiet], 0, b""),
+            # --type picks as --call does: a log without a LOGIN shows nothing.
+            (SESSVIEW, ["--type=login", login_log, quiet], 0,
+             b"==> %s <==\nFTL0 Activity Log for Tue Mar 10 00:00:01 1992\n\n"
+             b"Time      Activity   Call      Rx Session\n"
+             b"00:00:01  LOGIN        W1AW-0   0  000001\n" % login_log.encode()),
             (WASHVIEW, ["--until=1992-03-11", seu_later, seu_day, seu_later], 0,
              b"==> %s <==\n" % seu_day.encode() + seu_head + seu_line),
             (WASHVIEW, ["--since=1992-03-10", "--until=1992-03-11", seu_cut, seu_later], 1,

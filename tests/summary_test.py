@@ -342,6 +342,14 @@ class Summaries(LogTest):
                            r["end_offset"]) for r in rows])
         self.assertEqual((None, None, 0), (rows[1]["first_time"], rows[1]["last_time"],
                                            rows[1]["upset_type_fixed"]))
+        # Two logs without a record: their rows and the row of all logs; castview's have no
+        # version or format.
+        no_record = self.file("none.bl", b"")
+        header_only = self.file("header.bl", bl_header(3))
+        rows = self.summary(CASTVIEW, "--summary", no_record, header_only)
+        self.assertEqual([("log", 0, None, None), ("log", 0, None, None), ("all", 0, None, None)],
+                         [(r["scope"], r["records"], r["version"], r["newer_format"])
+                          for r in rows])
         damaged = self.file("damaged.act", b"\x01\x29" + bytes(39))
         bad_header = self.file("version0.bl", bl_header(0) + bl(DAY)[0])
         # A version header that the log ends inside is cut short at byte 0, as its message says.
@@ -399,6 +407,48 @@ class Summaries(LogTest):
         many = self.file("many.seu", upset(DAY, 0)[0] * 100000)
         self.assertEqual(["100000", "100000", "0", "100000", "0", "100000", "0", "0", "0", "0",
                           "0"], self.table(WASHVIEW, many)[2].split())
+
+    def test_castview_counts_the_bytes_sent_a_record_holds(self):
+        """A 40-byte body holds no bytes sent: it draws 0 and is no busiest interval, and the
+        empty cell of the column of figures stays right-aligned."""
+        short_body = struct.pack("<HI", 44, DAY + 86400) + bytes(40)
+        log = self.file("short.bl", bl_header(3) + bl(DAY, bytes_sent=1000)[0] + short_body)
+        rows = self.summary(CASTVIEW, "--summary=day", log)
+        self.assertEqual([(1000, iso(DAY), 1000), (0, None, None)],
+                         [(r["bytes_sent"], r["busiest_time"], r["busiest_bytes_sent"])
+                          for r in rows])
+        self.assertEqual(["1992-03-10 %s 1000" % bar(50), "1992-03-11 %s 0" % bar(0)],
+                         self.picture(CASTVIEW, log)[1:3])
+        table = self.table(CASTVIEW, "--summary=day", log)
+        self.assertTrue(table[2].endswith(" 1000") and table[3].endswith("    -"), table)
+        self.assertEqual(len(table[2]), len(table[3]))
+
+    def test_sessview_edges(self):
+        """A callsign before a longer one it begins; a DL DONE or UL DONE too short for its
+        byte count adds nothing; by day, a record too short for its time counts in its log's
+        row of no day and is not drawn."""
+        def cut(record, length):
+            record = bytearray(record[0])
+            record[1] = length
+            return bytes(record[:length])
+
+        log = self.file("edges.act", b"".join([
+            activity(3, DAY, session=1, call=b"W1AW")[0],
+            activity(19, DAY + 1, session=1, byte_count=1000)[0],
+            cut(activity(19, DAY + 2, session=1, byte_count=1000), 11),
+            activity(20, DAY + 3, session=1, byte_count=300)[0],
+            cut(activity(20, DAY + 4, session=1, byte_count=300), 19),
+            activity(3, DAY + 5, session=2, call=b"W1")[0],
+            b"\x01\x04\x00\x00",  # a STARTUP too short for its time
+        ]))
+        rows = self.summary(SESSVIEW, "--summary=day", log)
+        self.assertEqual([(None, "server", None, 1, 0, 0),
+                          ("1992-03-10", "station", "W1", 1, 0, 0),
+                          ("1992-03-10", "station", "W1AW", 5, 1000, 300)],
+                         [(r["day"], r["station"], r["callsign"], r["records"],
+                           r["bytes_downloaded"], r["bytes_uploaded"]) for r in rows])
+        self.assertEqual("events per hour of 1992-03-10 (UTC):",
+                         self.picture(SESSVIEW, "--summary=day", log)[0])
 
     def test_text_table(self):
         """Heads that are unique, '-' for an empty cell, names shown escaped, every line of
@@ -473,6 +523,11 @@ class Summaries(LogTest):
                                               for day in range(2) for i in range(3100)))
         rows = self.summary(WASHVIEW, "--summary=day", log)
         self.assertEqual([3100, 3100], [r["files_hit"] for r in rows])
+        # Each log's rows count its own files: the set starts empty for each.
+        first = self.file("a.seu", b"".join(upset(DAY + i, 1 + i)[0] for i in range(3)))
+        again = self.file("b.seu", b"".join(upset(DAY + i, 1 + i % 3)[0] for i in range(6)))
+        rows = self.summary(WASHVIEW, "--summary", first, again)
+        self.assertEqual([3, 3, 3], [r["files_hit"] for r in rows])
 
     # --- the picture ---
 
@@ -489,6 +544,10 @@ class Summaries(LogTest):
             expected.append("     %02d:00 %s %d" % (hour, bar(shown[hour] if hour < len(shown)
                                                            else 0), count))
         self.assertEqual(expected + [""], self.picture(WASHVIEW, self.file("hours.seu", log)))
+        # A half mark rounds up: 1 of 4 is 12.5 marks.
+        log = self.file("days.seu", upset(DAY)[0] * 4 + upset(DAY + 86400)[0])
+        self.assertEqual(["1992-03-10 %s 4" % bar(50), "1992-03-11 %s 1" % bar(13)],
+                         self.picture(WASHVIEW, log)[1:3])
 
     def test_picture_intervals(self):
         """A bar per day up to about three months, then per week from Monday, per month and
@@ -558,7 +617,7 @@ class Summaries(LogTest):
                 self.assertEqual((status, message), (got[0], got[2]))
 
     def test_unknown_summary(self):
-        for value in ("week", "day,day", "total,", ""):
+        for value in ("week", "day,day", "total,", "", "d", "tot"):
             with self.subTest(value=value):
                 status, out, err = run(SESSVIEW, "--summary=" + value,
                                        os.path.join(SAMPLES, "activity-sample.log"))
