@@ -4,6 +4,10 @@
 
 #include <initializer_list>
 
+void write_out_report(void* out) {
+    static_cast<line_writer*>(out)->flush_through();
+}
+
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err) {
     if (reason != nullptr) {

@@ -61,10 +61,25 @@ struct range_tally {
     log_time last_time = 0;
 };
 
+// Writes out what the report holds: before a read of a log that would wait.
+void write_out_report(void* out);
+
+// While a log that may wait (log_may_wait) is read, each read that would wait for its source
+// first writes out what the report holds, so that records flow from a pipe as they come.
+class report_before_waiting {
+  public:
+    report_before_waiting(bool may_wait, line_writer& out) {
+        if (may_wait) {
+            log_wait = {write_out_report, &out};
+        }
+    }
+    ~report_before_waiting() { log_wait = {}; }
+    report_before_waiting(const report_before_waiting&) = delete;
+    report_before_waiting& operator=(const report_before_waiting&) = delete;
+};
+
 // The record loop: reads one log to its end, handing each record of the range that the program
-// selects to the sink, as long as standard output takes them; gives how the log ended. A log
-// that may wait (log_may_wait) gets what the report holds before each read that would wait, so
-// that records flow from a pipe as they come.
+// selects to the sink, as long as standard output takes them; gives how the log ended.
 template <class Program, class Sink>
 [[gnu::flatten, gnu::noinline]] log_outcome read_log(Program& program,
                                                      typename Program::reader& reader,
@@ -72,12 +87,10 @@ template <class Program, class Sink>
                                                      const time_range& range, Sink& sink,
                                                      range_tally& tally, line_writer& out) {
     typename Program::view record{};
+    const report_before_waiting as_records_come(may_wait, out);
     for (;;) {
         if (out.failed() && !Program::reads_on_after_write_error) {
             return reader.stopped();
-        }
-        if (may_wait && log_buffer_empty(log)) {
-            out.flush_through();
         }
         const next_record got = reader.next(log, record);
         if (got == next_record::end) {

@@ -15,6 +15,8 @@ char log_buffer[stream_buffer_size];
 
 }  // namespace
 
+before_waiting_read log_wait;
+
 std::FILE* open_log(const char* path, bool from_stdin) {
     std::FILE* log = from_stdin ? stdin : std::fopen(path, "rb");
     if (log == nullptr) {

@@ -47,15 +47,26 @@ bool log_is_compressed(std::FILE* log);
 // that records flow as they come.
 bool log_may_wait(std::FILE* log);
 
-// Whether the next read of the log goes to its source: nothing is left in its stdio buffer.
-inline bool log_buffer_empty(std::FILE* log) {
+// The bytes of the log left in its stdio buffer: a read of more goes to its source.
+inline std::size_t log_buffered(std::FILE* log) {
 #if defined(__GLIBC__)
-    return log->_IO_read_ptr >= log->_IO_read_end;
+    return log->_IO_read_ptr < log->_IO_read_end
+               ? static_cast<std::size_t>(log->_IO_read_end - log->_IO_read_ptr)
+               : 0;
 #else
     (void)log;
-    return true;
+    return 0;
 #endif
 }
+
+// What the run does before a read of a log that may wait for its source (log_may_wait) goes
+// to the source: it writes out all it has to say of the records before, so that records come
+// out as they come in, wherever a pause falls. Set by the record loop for such a log only.
+struct before_waiting_read {
+    void (*write_out)(void* context) = nullptr;
+    void* context = nullptr;
+};
+extern before_waiting_read log_wait;
 
 // Closes a log that open_log opened: 0, or EOF when the close fails.
 int close_log(std::FILE* log);
@@ -73,6 +84,9 @@ enum class piece : std::uint8_t {
 // this short.
 inline piece read_piece(std::FILE* log, unsigned char* into, std::size_t count,
                         std::uint64_t& offset) {
+    if (log_wait.write_out != nullptr && log_buffered(log) < count) {
+        log_wait.write_out(log_wait.context);
+    }
     const std::size_t got = fread_unlocked(into, 1, count, log);
     offset += got;
     if (got == count) {
