@@ -13,6 +13,7 @@
 #include "log_time.h"
 #include "record_field.h"
 #include "record_output.h"
+#include "records_seen.h"
 
 // The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
 // field each.
@@ -122,6 +123,12 @@ struct bl_reader {
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return reason[0] != '\0' ? reason : nullptr; }
+    // The body kept, told apart by the length word and the log time before it.
+    record_bytes raw(const bl_view& record) const {
+        const std::size_t kept = record.body_length < bl_body_size ? record.body_length
+                                                                   : bl_body_size;
+        return {body, kept, std::uint64_t{record.at} << 16 | record.length_word};
+    }
 };
 
 // What bytes_requested leaves when every way a requested byte can go is taken off, in 32-bit
@@ -184,6 +191,9 @@ struct castview_program {
                   const char* name, line_writer& out, std::FILE* err);
     int after_logs(line_writer& out, std::FILE* err);
     bool closed_pipe_is_write_error() const { return export_name != nullptr; }
+    void tell_unopened(line_writer& out, std::FILE* err, const char* name, int error) const {
+        file_error(out, err, name, error);
+    }
 
     // The machine records: their columns, named once per run, and a record's fields.
     static void name_columns(record_output& columns);

@@ -76,6 +76,33 @@ void cannot_write(line_writer& out, std::FILE* err, const char* csv_name, const 
     message.flush();
 }
 
+// The positional command line of several logs (a wildcard named them): castview LOG...
+// [VIEW [CSVNAME]], the view the first word after the first log that begins with "-" and names
+// no file, the word after it the spreadsheet file, which takes a row for each log.
+int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
+    int view_at = argc;
+    for (int i = 2; i < argc && view_at == argc; ++i) {
+        if (argv[i][0] == '-' && names_no_file(argv[i])) {
+            view_at = i;
+        }
+    }
+    if (view_at + 2 < argc) {
+        const char* sheet = shown_value(argv[view_at + 1]);
+        usage_error(out, err, "'%s' follows the spreadsheet file '%s'",
+                    shown_value(argv[view_at + 2]), sheet);
+        return run_status(out, err, status_failure, status_failure, true);
+    }
+    castview_program program;
+    program.export_name = view_at + 1 < argc ? argv[view_at + 1] : nullptr;
+    const common_options options;
+    const run_setup setup = {options, {argv + 1, view_at - 1, nullptr}, false};
+    program.logs = setup.files;
+    bl_report report(view_at < argc ? view_of_option(argv[view_at]) : counter_view::commands);
+    bl_summary figures;
+    const int status = run_option_files(program, setup, report, figures, out, err);
+    return run_status(out, err, status, status_failure, true);
+}
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         for (const char* line : usage_lines) {
@@ -84,8 +111,8 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         return run_status(out, err, castview_usage, castview_failure);
     }
     // A log in the place of the view: a wildcard named several logs.
-    if (argc >= 3 && looks_like_log(argv[2])) {
-        return run_words_as_logs(castview_run_options, argc, argv, out, err);
+    if (argc >= 3 && names_a_log(argv[2])) {
+        return run_wildcard(argc, argv, out, err);
     }
     const bool exporting = argc == 4;
     if (exporting) {
@@ -151,6 +178,12 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     counter_view view = counter_view::commands;
     castview_program program;
     const auto take_own = [&](int id, const char* value) {
+        // -b, -c and -d: the views of the positional command line.
+        if (id < program_option) {
+            const char word[] = {'-', static_cast<char>(id), '\0'};
+            view = view_of_option(word);
+            return true;
+        }
         if (id == option_view) {
             if (!value_given(value, "--view", out, err)) {
                 return false;
@@ -164,7 +197,7 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
         program.export_name = value;
         return value_given(value, "--export", out, err);
     };
-    if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
+    if (!scan_options(argc, argv, own_options, options, out, err, take_own, "bcd")) {
         return status_failure;
     }
     if (int status; answered_without_logs(options, out, err, help, status)) {

@@ -23,6 +23,7 @@ char* standard_input_only[] = {standard_input_name};
 
 // The options of every program, last in each program's list of its options.
 const char common_options_help[] =
+    "  --unique          leave out a record that an earlier log of the run held\n"
     "  --label=NAME      the name of standard input (\"-\") in messages and records\n"
     "  --help            this text (also -h alone)\n"
     "  --version         the version\n"
@@ -79,6 +80,7 @@ constexpr option common_long_options[] = {
     {"since", required_argument, nullptr, option_since},
     {"until", required_argument, nullptr, option_until},
     {"summary", optional_argument, nullptr, option_summary},
+    {"unique", no_argument, nullptr, option_unique},
 };
 
 // A time bound, as given_time.h reads it, within the log times: a bound beyond them is kept at
@@ -126,6 +128,9 @@ bool take_common_option(int id, common_options& options, std::int64_t now, line_
                                    options.range, options.range.until, out, err);
         case option_help:
             options.help = true;
+            return true;
+        case option_unique:
+            options.unique = true;
             return true;
         default:
             options.version = true;
@@ -215,8 +220,9 @@ bool summary_request_of(const char* value, summary_request& request) {
 }
 
 bool scan_option_words(int argc, char** argv, const option* own, std::size_t count,
-                       common_options& options, line_writer& out, std::FILE* err,
-                       bool (*take_own)(void* program, int id, const char* value), void* program) {
+                       const char* letters, common_options& options, line_writer& out,
+                       std::FILE* err, bool (*take_own)(void* program, int id, const char* value),
+                       void* program) {
     option table[std::size(common_long_options) + most_program_options + 1] = {};
     std::copy(std::begin(common_long_options), std::end(common_long_options), table);
     std::copy(own, own + std::min(count, most_program_options),
@@ -230,13 +236,23 @@ bool scan_option_words(int argc, char** argv, const option* own, std::size_t cou
     }
     // Relative times count from one instant of the run, the same for both bounds.
     const std::int64_t now = std::time(nullptr);
-    for (int id; (id = getopt_long(argc, argv, ":", table, nullptr)) != -1;) {
-        if (id < option_json) {
+    char short_options[16] = ":";
+    std::strncat(short_options, letters, sizeof short_options - 2);
+    for (int id; (id = getopt_long(argc, argv, short_options, table, nullptr)) != -1;) {
+        const bool letter = id > 0 && id < 128 && std::strchr(letters, id) != nullptr;
+        // A short option is a word of its own: "-b", not the first letter of "-b.log".
+        const char* word = argv[optind - 1];
+        if (letter && (word[0] != '-' || word[1] != id || word[2] != '\0')) {
+            usage_error(out, err, "unrecognized option '%s'", shown_value(argv[optind]));
+            return false;
+        }
+        if (id < option_json && !letter) {
             option_error(out, err, id, argc, argv, table);
             return false;
         }
-        const bool taken = id < program_option ? take_common_option(id, options, now, out, err)
-                                               : take_own(program, id, optarg);
+        const bool taken = id < program_option && !letter
+                               ? take_common_option(id, options, now, out, err)
+                               : take_own(program, id, optarg);
         if (!taken) {
             return false;
         }
@@ -308,27 +324,6 @@ run_setup setup_after_options(const common_options& options, int argc, char** ar
 
 void export_through_closed_pipe() {
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-int run_words_as_logs(command_line_run options, int argc, char** argv, line_writer& out,
-                      std::FILE* err) {
-    // The program's name, --text, "--" so that no word is taken for an option, the words.
-    const std::size_t count = static_cast<std::size_t>(argc) + 2;
-    char** words = static_cast<char**>(std::malloc((count + 1) * sizeof *words));
-    if (words == nullptr) {
-        diagnose(out, err, "%s: %s\n", program_name(), std::strerror(ENOMEM));
-        return run_status(out, err, status_failure, status_failure, true);
-    }
-    static char text_option[] = "--text";
-    static char end_of_options[] = "--";
-    words[0] = argv[0];
-    words[1] = text_option;
-    words[2] = end_of_options;
-    std::copy(argv + 1, argv + argc, words + 3);
-    words[count] = nullptr;
-    const int status = options(static_cast<int>(count), words, out, err);
-    std::free(words);
-    return run_status(out, err, status, status_failure, true);
 }
 
 namespace {

@@ -41,6 +41,7 @@ enum common_option : int {
     option_since,
     option_until,
     option_summary,
+    option_unique,
     program_option,
 };
 
@@ -69,24 +70,28 @@ struct common_options {
     given_time since_time;
     given_time until_time;
     summary_request summary;
+    bool unique = false;  // a record an earlier log of the run held is left out
 };
 
 // The most options a program adds to the common ones.
 constexpr std::size_t most_program_options = 8;
 
 // Scans the words of the option command line: each common option into options, each of the
-// program's own (own, count of them, with ids from program_option) handed to take_own(id,
-// optarg), which gives false once it has told a usage error. False after a usage error.
+// program's own (own, count of them, with ids from program_option, and the letters of its
+// short options, each a word of its own, "-b") handed to take_own(id, optarg), which gives
+// false once it has told a usage error. False after a usage error.
 bool scan_option_words(int argc, char** argv, const option* own, std::size_t count,
-                       common_options& options, line_writer& out, std::FILE* err,
-                       bool (*take_own)(void* program, int id, const char* value), void* program);
+                       const char* letters, common_options& options, line_writer& out,
+                       std::FILE* err, bool (*take_own)(void* program, int id, const char* value),
+                       void* program);
 template <class TakeOwn, std::size_t count>
 bool scan_options(int argc, char** argv, const option (&own)[count], common_options& options,
-                  line_writer& out, std::FILE* err, TakeOwn take_own) {
+                  line_writer& out, std::FILE* err, TakeOwn take_own, const char* letters = "") {
     const auto take = [](void* program, int id, const char* value) {
         return (*static_cast<TakeOwn*>(program))(id, value);
     };
-    return scan_option_words(argc, argv, own, count, options, out, err, take, &take_own);
+    return scan_option_words(argc, argv, own, count, letters, options, out, err, take,
+                             &take_own);
 }
 
 // The value of an option, which may not be empty: false after the usage error (status 2).
@@ -132,12 +137,6 @@ void export_through_closed_pipe();
 
 // A program's two command lines, each given the run's report writer on standard output.
 using command_line_run = int (*)(int argc, char** argv, line_writer& out, std::FILE* err);
-
-// The positional command line's words all read as logs, as the option command line reads
-// them with --text: for a word that stands where a log can't and names a log. Gives the option
-// command line's status, 2 for a write error among them.
-int run_words_as_logs(command_line_run options, int argc, char** argv, line_writer& out,
-                      std::FILE* err);
 
 // The whole program: the option command line when the words call for it (its status, or 2 for
 // a write error), else the positional one, which settles its own status.

@@ -11,6 +11,7 @@
 //       log_outcome outcome() const          how the log ended, once next gave end
 //       log_outcome stopped() const          a log left whole where the run stopped it
 //       const char* end_reason() const       the program's words for how it ended, or nullptr
+//       record_bytes raw(const view&) const  the record's bytes, as --unique compares them
 //   using view = ...;     one record as the reader decoded it; with
 //       bool dated() const, log_time time() const   its time, when its bytes hold one
 //   static constexpr bool reads_on_after_write_error;  the records stop, the reading goes on
@@ -22,6 +23,8 @@
 //                 line_writer&, std::FILE* err);
 //   int after_logs(line_writer&, std::FILE* err);
 //   bool closed_pipe_is_write_error() const;           a closed standard output is no quiet end
+//   void tell_unopened(line_writer&, std::FILE* err, const char* name, int error) const;
+//                                                      the message of a file that can't be opened
 //
 // A sink is a class with:
 //   void begin_run(line_writer&);
@@ -44,6 +47,7 @@
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
+#include "records_seen.h"
 #include "summary.h"
 
 // What a reader's next() gives.
@@ -85,7 +89,8 @@ template <class Program, class Sink>
                                                      typename Program::reader& reader,
                                                      std::FILE* log, bool may_wait,
                                                      const time_range& range, Sink& sink,
-                                                     range_tally& tally, line_writer& out) {
+                                                     range_tally& tally, line_writer& out,
+                                                     records_seen* seen = nullptr) {
     typename Program::view record{};
     const report_before_waiting as_records_come(may_wait, out);
     for (;;) {
@@ -101,6 +106,10 @@ template <class Program, class Sink>
         }
         // A record without a time lies outside every range.
         if (range.limited() && !(record.dated() && range.contains(record.time()))) {
+            continue;
+        }
+        // --unique: a record that an earlier log held is no record of this one.
+        if (seen != nullptr && seen->held_before(reader.raw(record))) {
             continue;
         }
         ++tally.records;
@@ -142,6 +151,9 @@ struct no_program_steps {
     }
     int after_logs(line_writer&, std::FILE*) { return status_whole; }
     bool closed_pipe_is_write_error() const { return false; }
+    void tell_unopened(line_writer& out, std::FILE* err, const char* name, int error) const {
+        file_error(out, err, name, error);
+    }
 };
 
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
@@ -162,6 +174,8 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
     }
     sink.begin_run(out);
     const file_list& files = setup.files;
+    records_seen seen_records;
+    records_seen* seen = setup.options.unique ? &seen_records : nullptr;
     int status = status_whole;
     for (int i = 0; i < files.count; ++i) {
         if (out.failed() && !Program::reads_on_after_write_error) {
@@ -174,7 +188,7 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
             log_outcome unread;
             unread.end = log_end::read_error;
             unread.error = errno;
-            file_error(out, err, name, unread.error);
+            program.tell_unopened(out, err, name, unread.error);
             status = status_failure;
             sink.end_log(unread, name, out);
             program.after_log(program.new_reader(), unread, range_tally{}, name, out, err);
@@ -195,8 +209,11 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
             log_status = status_damaged;
         } else {
             sink.begin_log(name, out);
-            outcome =
-                read_log(program, reader, log, may_wait, setup.options.range, sink, tally, out);
+            if (seen != nullptr) {
+                seen->begin_log(name);
+            }
+            outcome = read_log(program, reader, log, may_wait, setup.options.range, sink, tally,
+                               out, seen);
             sink.records_ended(outcome.end == log_end::whole && reader.end_reason() == nullptr,
                                out);
             log_status = tell_end(outcome, reader.end_reason(), name, out, err);
@@ -212,6 +229,9 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
     }
     const int run_end = sink.end_run(out, err);
     const int after_logs = program.after_logs(out, err);
+    if (seen != nullptr) {
+        seen->tell(out, err);
+    }
     status = run_end > status ? run_end : status;
     return after_logs > status ? after_logs : status;
 }

@@ -52,6 +52,24 @@ bool looks_like_log(const char* path) {
     return log;
 }
 
+bool names_a_log(const char* word) {
+    if (looks_like_log(word)) {
+        return true;
+    }
+    struct stat status;
+    if (std::strpbrk(word, "./") == nullptr || stat(word, &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size != 0) {
+        return false;
+    }
+    // sessview log KB6ABC > KB6ABC: the shell made the report's own file before the run.
+    return !identity_of(word).same_as(identity_of(STDOUT_FILENO));
+}
+
+bool names_no_file(const char* word) {
+    struct stat status;
+    return stat(word, &status) != 0;
+}
+
 bool holds_log(int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -25,6 +25,14 @@ bool looks_like_log(const char* path);
 // The same of an open file read from its descriptor (where it is read from its start).
 bool holds_log(int descriptor);
 
+// Whether a word of a positional command line, in a place that takes no log, names a log all
+// the same (a wildcard named several): a file that looks like a log, or an existing empty
+// regular file (a quiet day, a failed download) that is not standard output's own file and
+// whose name holds a '.' or a '/', as no callsign or view word does.
+bool names_a_log(const char* word);
+// Whether a word names no file at all.
+bool names_no_file(const char* word);
+
 // A file as the system knows it: two names or descriptors are one file when their device and
 // inode are one.
 struct file_identity {

@@ -152,12 +152,15 @@ class summary_run {
     void add(log_time time, bool dated, std::int32_t station, std::int64_t picture_value,
              Add add_to) {
         const std::int64_t day = request_.by_day && dated ? time / 86400 : no_day;
-        // With only the rows of all logs asked for, a log's own rows are not kept.
-        for (table* rows : {&log_rows_, &all_rows_}) {
-            if (rows == &log_rows_ && request_.only_total) {
+        // With only the rows of all logs asked for, a log's own rows are not kept; by day, the
+        // rows of all logs and days follow them.
+        for (table* rows : {&log_rows_, &all_rows_, &all_days_}) {
+            if ((rows == &log_rows_ && request_.only_total) ||
+                (rows == &all_days_ && !(request_.only_total && request_.by_day))) {
                 continue;
             }
-            if (typename table::row* row = rows->take(day, station, time, dated)) {
+            const std::int64_t row_day = rows == &all_days_ ? no_day : day;
+            if (typename table::row* row = rows->take(row_day, station, time, dated)) {
                 add_to(*row, *rows);
             }
         }
@@ -193,7 +196,14 @@ class summary_run {
             }
             emit(all_rows_, nullptr, nullptr, out);
         }
-        overflowed_ = overflowed_ || all_rows_.overflowed();
+        // The month by day and its sum in one table, as du -c ends with its total.
+        if (request_.only_total && request_.by_day) {
+            if (all_days_.size() == 0) {
+                all_days_.find(no_day, no_station);
+            }
+            emit(all_days_, nullptr, nullptr, out, false);
+        }
+        overflowed_ = overflowed_ || all_rows_.overflowed() || all_days_.overflowed();
         if (format_ == output_format::text) {
             print_text(out);
             picture_.print(out, P::picture_name);
@@ -209,8 +219,10 @@ class summary_run {
     static constexpr std::size_t program_columns = std::size(P::columns);
     static constexpr std::size_t text_columns_most = program_columns + 2;
 
-    // The rows of a table, in the order of their days, then of their stations.
-    void emit(table& rows, const char* file, const log_outcome* outcome, line_writer& out) {
+    // The rows of a table, in the order of their days, then of their stations; in the text
+    // under a banner of their own, or in the table before.
+    void emit(table& rows, const char* file, const log_outcome* outcome, line_writer& out,
+              bool own_banner = true) {
         order_.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (std::uint32_t* at = order_.add()) {
@@ -225,7 +237,7 @@ class summary_run {
             const summary_head& y = rows[b].head;
             return x.day != y.day ? x.day < y.day : program_.station_less(x.station, y.station);
         });
-        if (format_ == output_format::text) {
+        if (format_ == output_format::text && own_banner) {
             text_.begin_table(file, outcome != nullptr ? end_name(outcome->end) : nullptr);
         }
         for (std::size_t i = 0; i < order_.size(); ++i) {
@@ -355,6 +367,7 @@ class summary_run {
     record_output columns_;
     table log_rows_;
     table all_rows_;
+    table all_days_;  // with day,total: all logs and days together
     summary_picture picture_;
     summary_text text_;
     growing_array<std::uint32_t> order_;

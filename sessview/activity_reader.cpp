@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The activity log reader: each record framed by its own length byte, the callsign filter, the
 // session table of the last 20 reported LOGINs, and the decoding of a record into its view.
+#include <cstdlib>
 #include <cstring>
 
 #include "ascii.h"
@@ -54,7 +55,7 @@ const session_slot* session_of(const activity_reader& reader) {
 
 // Compares a callsign field with the argument over at most six characters, the letters A to Z
 // folded to lower case; the argument's end counts as a NUL byte.
-bool callsign_matches(const unsigned char* field, const char* argument) {
+bool first_six_match(const unsigned char* field, const char* argument) {
     for (std::size_t i = 0; i < callsign_size; ++i) {
         const auto have = static_cast<char>(field[i]);
         const char wanted = argument[i];
@@ -68,24 +69,42 @@ bool callsign_matches(const unsigned char* field, const char* argument) {
     return true;
 }
 
-// Whether the record belongs to the callsign argument ("ADMIN": the server).
-bool passes_filter(const activity_reader& reader, event_class kind, const char* argument) {
+// Compares a callsign field, up to its NUL, with the whole callsign wanted, in any case, and
+// the station's SSID with the one wanted.
+bool station_matches(const unsigned char* field, unsigned ssid, const wanted_station& wanted) {
+    if (wanted.first_six) {
+        return first_six_match(field, wanted.word);
+    }
+    if (wanted.length > callsign_size || callsign_length(field) != wanted.length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < wanted.length; ++i) {
+        if (ascii_lower(static_cast<char>(field[i])) != ascii_lower(wanted.word[i])) {
+            return false;
+        }
+    }
+    return wanted.ssid < 0 || ssid == static_cast<unsigned>(wanted.ssid);
+}
+
+// Whether the record belongs to the station wanted ("ADMIN": the server).
+bool passes_filter(const activity_reader& reader, event_class kind, const wanted_station& wanted) {
     switch (kind) {
         case event_class::server: {
-            // The whole argument must be ADMIN in any case; the comparison stops at its end.
+            // The whole word must be ADMIN in any case; the comparison stops at its end.
             const char admin[] = "admin";
             for (std::size_t i = 0; i < sizeof admin; ++i) {
-                if (ascii_lower(argument[i]) != admin[i]) {
+                if (ascii_lower(wanted.word[i]) != admin[i]) {
                     return false;
                 }
             }
             return true;
         }
         case event_class::station:
-            return callsign_matches(reader.record + callsign_field.offset, argument);
+            return station_matches(reader.record + callsign_field.offset,
+                                   field_bits(reader.record, ssid_field), wanted);
         case event_class::session: {
             const session_slot* slot = session_of(reader);
-            return slot != nullptr && callsign_matches(slot->callsign, argument);
+            return slot != nullptr && station_matches(slot->callsign, slot->ssid, wanted);
         }
         case event_class::refused:
         case event_class::undefined:
@@ -99,10 +118,10 @@ bool passes_any_filter(const activity_reader& reader, event_class kind) {
     // One station is the common filter: tested without the loop, which costs the filtered
     // report some 5% per record.
     if (filter.count == 1) {
-        return passes_filter(reader, kind, filter.callsigns[0]);
+        return passes_filter(reader, kind, filter.stations[0]);
     }
     for (std::size_t i = 0; i < filter.count; ++i) {
-        if (passes_filter(reader, kind, filter.callsigns[i])) {
+        if (passes_filter(reader, kind, filter.stations[i])) {
             return true;
         }
     }
@@ -261,4 +280,49 @@ log_outcome activity_reader::stopped() const {
     log_outcome outcome;
     outcome.bytes_read = offset;
     return outcome;
+}
+
+void callsign_filter::add_positional(const char* word) {
+    stations[count++] = {word, std::strlen(word), -1, true};
+}
+
+namespace {
+
+// The SSID at the end of a word ("-7", "-15"): its place, or nullptr for a word without one.
+const char* ssid_of(const char* word, int& ssid) {
+    const char* dash = std::strrchr(word, '-');
+    if (dash == nullptr || dash == word || dash[1] == '\0' || std::strlen(dash + 1) > 2 ||
+        std::strspn(dash + 1, "0123456789") != std::strlen(dash + 1)) {
+        return nullptr;
+    }
+    ssid = std::atoi(dash + 1);
+    return ssid <= 15 ? dash : nullptr;
+}
+
+}  // namespace
+
+void callsign_filter::add_option(const char* word) {
+    int ssid = -1;
+    const char* dash = ssid_of(word, ssid);
+    const std::size_t length =
+        dash != nullptr ? static_cast<std::size_t>(dash - word) : std::strlen(word);
+    stations[count++] = {word, length, dash != nullptr ? ssid : -1, false};
+}
+
+bool looks_like_callsign(const char* word) {
+    int ssid = -1;
+    const char* dash = ssid_of(word, ssid);
+    const std::size_t length =
+        dash != nullptr ? static_cast<std::size_t>(dash - word) : std::strlen(word);
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = word[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z';
+        if (!digit && !letter) {
+            return false;
+        }
+        digits += digit ? 1 : 0;
+    }
+    return length >= 3 && length <= callsign_size && digits > 0;
 }

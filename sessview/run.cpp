@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // sessview's two command lines over the engine: the positional one of one log and a callsign,
 // and the option command line of many logs, stations and event types.
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "activity_summary.h"
@@ -102,7 +104,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
             return false;
         }
         server_only = server_only || id == option_server;
-        filter.callsigns[filter.count++] = id == option_call ? value : "ADMIN";
+        filter.add_option(id == option_call ? value : "ADMIN");
         return true;
     };
     if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
@@ -118,14 +120,31 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     return run_option_files(program, setup, report, figures, out, err);
 }
 
+// The positional command line of several logs (a wildcard named them): sessview LOG...
+// [CALLSIGN], the callsign the last word when it names no log, for every log.
+int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
+    sessview_program program;
+    int logs = argc - 1;
+    if (argc >= 4 && !names_a_log(argv[argc - 1])) {
+        program.filter.add_positional(argv[argc - 1]);
+        --logs;
+    }
+    const common_options options;
+    const run_setup setup = {options, {argv + 1, logs, nullptr}, program.filter.count != 0};
+    activity_report report;
+    activity_summary figures;
+    const int status = run_option_files(program, setup, report, figures, out, err);
+    return run_status(out, err, status, status_failure, true);
+}
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         out.text("usage: sessview logfile [callsign]\n");
         return run_status(out, err, sessview_usage, sessview_failure);
     }
     // A log in the place of the callsign: a wildcard named several logs.
-    if (argc >= 3 && looks_like_log(argv[2])) {
-        return run_words_as_logs(run_with_options, argc, argv, out, err);
+    if (argc >= 3 && names_a_log(argv[2])) {
+        return run_wildcard(argc, argv, out, err);
     }
     const char* path = argv[1];
     std::FILE* log = open_log(path);
@@ -135,7 +154,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     sessview_program program;
     if (argc >= 3) {
-        program.filter.callsigns[program.filter.count++] = argv[2];
+        program.filter.add_positional(argv[2]);
     }
     activity_reader reader = program.new_reader();
     activity_report report;
@@ -150,6 +169,33 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
 }
 
 }  // namespace
+
+activity_reader sessview_program::new_reader() const {
+    activity_reader fresh;
+    fresh.filter = &filter;
+    std::memcpy(fresh.record, stream.record, sizeof fresh.record);
+    std::memcpy(fresh.sessions, stream.sessions, sizeof fresh.sessions);
+    fresh.next_slot = stream.next_slot;
+    return fresh;
+}
+
+void sessview_program::keep_stream(const activity_reader& log) {
+    std::memcpy(stream.record, log.record, sizeof stream.record);
+    std::memcpy(stream.sessions, log.sessions, sizeof stream.sessions);
+    stream.next_slot = log.next_slot;
+}
+
+void sessview_program::tell_unopened(line_writer& out, std::FILE* err, const char* name,
+                                     int error) const {
+    if (error != ENOENT || !looks_like_callsign(name)) {
+        file_error(out, err, name, error);
+        return;
+    }
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "%s (a station is --call=%s)", std::strerror(error),
+                  name);
+    file_diagnostic(out, err, name, reason);
+}
 
 bool event_types_of(const char* names, std::uint32_t& types) {
     for (const char* name = names;; ++name) {

@@ -13,6 +13,7 @@
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
+#include "records_seen.h"
 
 constexpr std::size_t session_slots = 20;
 constexpr std::size_t most_callsigns = 32;  // of one run's filter
@@ -67,11 +68,29 @@ struct activity_view {
     bool within(const record_field& field) const { return field_within(field, length); }
 };
 
-// The stations a run asks for, by --call (or the positional callsign; "ADMIN": the server).
-struct callsign_filter {
-    const char* callsigns[most_callsigns] = {};
-    std::size_t count = 0;
+// A station a run asks for. By --call: its callsign whole, in any case, and with "-SSID" that
+// SSID only; by the positional callsign: at most its first six characters, every SSID. "ADMIN"
+// (the whole word, in any case) is the server.
+struct wanted_station {
+    const char* word;        // as given
+    std::size_t length;      // of its callsign, without "-SSID"
+    int ssid;                // -1 for every SSID
+    bool first_six;          // the positional rule
 };
+
+// The stations a run asks for.
+struct callsign_filter {
+    wanted_station stations[most_callsigns] = {};
+    std::size_t count = 0;
+
+    // The positional callsign, and one of --call.
+    void add_positional(const char* word);
+    void add_option(const char* word);
+};
+
+// Whether a word that names no file reads as a callsign: 3 to 6 letters and digits, a digit
+// among them, and an optional -SSID.
+bool looks_like_callsign(const char* word);
 
 // What the reader keeps of one log: where it is, the record last read, and the stations of the
 // last 20 reported LOGINs; the callsign filter of the run.
@@ -90,9 +109,19 @@ struct activity_reader {
     next_record next(std::FILE* log, activity_view& event);
     // Its station, through the session table, and its coded field's words.
     void decode(activity_view& event) const;
+    record_bytes raw(const activity_view& event) const { return {event.bytes, event.length, 0}; }
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return nullptr; }
+};
+
+// What a run keeps from one log to the next, as over the logs one after the other: the record
+// buffer and the session table, so that a session whose LOGIN stands in an earlier log keeps
+// its station.
+struct activity_stream {
+    unsigned char record[longest_record] = {};
+    session_slot sessions[session_slots] = {};
+    std::uint16_t next_slot = 0;
 };
 
 // sessview as the engine runs it: the callsign filter in the reader, the selection of types.
@@ -103,12 +132,18 @@ struct sessview_program : no_program_steps {
 
     callsign_filter filter;
     std::uint32_t types = ~std::uint32_t{0};  // a bit for each event type reported (0 to 22)
+    activity_stream stream;
 
-    reader new_reader() const {
-        reader fresh;
-        fresh.filter = &filter;
-        return fresh;
+    reader new_reader() const;
+    template <class Reader>
+    int after_log(const Reader& log, const log_outcome&, const range_tally&, const char*,
+                  line_writer&, std::FILE*) {
+        keep_stream(log);
+        return status_whole;
     }
+    void keep_stream(const reader& log);
+    // A file that can't be opened, with a hint where its name reads as a callsign.
+    void tell_unopened(line_writer& out, std::FILE* err, const char* name, int error) const;
     bool selected(const view& event) const {
         return (types & (std::uint32_t{1} << event.type)) != 0;
     }

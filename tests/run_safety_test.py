@@ -252,22 +252,22 @@ class NoRowLost(LogTest):
         fifo = os.path.join(self.dir.name, "rows")
         os.mkfifo(fifo)
         reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo] +
-                                 [self.log] * 3000, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE)
-        try:
-            time.sleep(0.5)  # the pipe fills meanwhile
-            os.set_blocking(reader, True)
+        with tempfile.TemporaryFile() as err:
+            child = subprocess.Popen([CASTVIEW, "--view=none", "--export=" + fifo] +
+                                     [self.log] * 3000, stdout=subprocess.DEVNULL, stderr=err)
             got = b""
-            while True:
-                data = os.read(reader, 65536)
-                if not data:
-                    break
-                got += data
-        finally:
-            os.close(reader)
-        _, err = child.communicate(timeout=60)
-        self.assertEqual((0, b""), (child.returncode, err))
+            try:
+                time.sleep(0.5)  # the pipe fills meanwhile
+                while select.select([reader], [], [], 20)[0]:
+                    data = os.read(reader, 65536)
+                    if not data and child.poll() is not None:
+                        break
+                    got += data
+            finally:
+                os.close(reader)
+                child.wait(timeout=60)
+            err.seek(0)
+            self.assertEqual((0, b""), (child.returncode, err.read()))
         self.assertEqual(3000, got.count(self.row))
 
     def test_fifo_whose_reader_leaves_is_a_write_error(self):

@@ -86,6 +86,9 @@ def expected_rows(logs, figures, by_day=False, only_total=False, station=None, o
             rows += rows_of(log.records, log.path, log)
     if only_total or len(logs) > 1:
         rows += rows_of([r for log in logs for r in log.records], None, None)
+    if only_total and by_day:  # then the rows of all logs and days, as du -c ends
+        by_day = False
+        rows += rows_of([r for log in logs for r in log.records], None, None)
     return rows
 
 
@@ -380,8 +383,9 @@ class Summaries(LogTest):
         for scope in ("log", "all"):
             self.assertEqual(sent, sum(int(r["bytes_sent"]) for r in rows if r["scope"] == scope))
         rows = self.summary(CASTVIEW, "--summary=day,total", *logs)
+        # By day and in all: the days, then their sum in one row of no day.
         self.assertEqual([("all", iso(DAY + 86400 * day)[:10], 3000 * day + 3)
-                          for day in range(3)],
+                          for day in range(3)] + [("all", None, sent)],
                          [(r["scope"], r["day"], r["bytes_sent"]) for r in rows])
 
     def test_figures_of_64_bits(self):

@@ -52,6 +52,17 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                             err);
 }
 
+// The positional command line of several logs (a wildcard named them): washview LOG...
+int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
+    const common_options options;
+    const run_setup setup = {options, {argv + 1, argc - 1, nullptr}, false};
+    washview_program program;
+    seu_report report;
+    seu_summary figures;
+    const int status = run_option_files(program, setup, report, figures, out, err);
+    return run_status(out, err, status, status_failure, true);
+}
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         out.text("Display eltlog file with Format Ver. 2.\n");
@@ -61,8 +72,8 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     // A log among the words after the first, which the report passes over: a wildcard named
     // several logs.
     for (int i = 2; i < argc; ++i) {
-        if (looks_like_log(argv[i])) {
-            return run_words_as_logs(run_with_options, argc, argv, out, err);
+        if (names_a_log(argv[i])) {
+            return run_wildcard(argc, argv, out, err);
         }
     }
     const char* path = argv[1];

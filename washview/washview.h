@@ -11,6 +11,7 @@
 #include "log_input.h"
 #include "log_time.h"
 #include "record_output.h"
+#include "records_seen.h"
 #include "seu_layout.h"
 
 // Exit statuses of washview's positional command line.
@@ -42,6 +43,7 @@ struct seu_reader {
 
     next_record next(std::FILE* log, seu_view& upset);
     void decode(seu_view& upset) const { upset.place = place_of(upset.bytes); }
+    record_bytes raw(const seu_view& upset) const { return {upset.bytes, seu_record_size, 0}; }
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return nullptr; }
