@@ -125,8 +125,8 @@ struct bl_reader {
     const char* end_reason() const { return reason[0] != '\0' ? reason : nullptr; }
     // The body kept, told apart by the length word and the log time before it.
     record_bytes raw(const bl_view& record) const {
-        const std::size_t kept = record.body_length < bl_body_size ? record.body_length
-                                                                   : bl_body_size;
+        const std::size_t kept =
+            record.body_length < bl_body_size ? record.body_length : bl_body_size;
         return {body, kept, std::uint64_t{record.at} << 16 | record.length_word};
     }
 };

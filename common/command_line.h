@@ -90,8 +90,7 @@ bool scan_options(int argc, char** argv, const option (&own)[count], common_opti
     const auto take = [](void* program, int id, const char* value) {
         return (*static_cast<TakeOwn*>(program))(id, value);
     };
-    return scan_option_words(argc, argv, own, count, letters, options, out, err, take,
-                             &take_own);
+    return scan_option_words(argc, argv, own, count, letters, options, out, err, take, &take_own);
 }
 
 // The value of an option, which may not be empty: false after the usage error (status 2).

@@ -26,13 +26,14 @@ const program_help help = {
     "With a file name as the first word: the report of that log; a callsign as the\n"
     "second word keeps only that station's events (any case, at most six\n"
     "characters compared), and ADMIN keeps only the server's own. A log as the\n"
-    "second word (a wildcard): every word a log.\n"
+    "second word (a wildcard): the words read as sessview LOG... [CALLSIGN].\n"
     "\n"
     "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n"
     "  --text            the report (the default); several under \"==> FILE <==\"\n"
     "  --json            one JSON object per reported event (JSON Lines)\n"
     "  --csv             one CSV row per reported event, under a head line of names\n"
-    "  --call=CALLSIGN   only the events of this station (ADMIN: the server's);\n"
+    "  --call=CALLSIGN   only the events of this station, the callsign whole in any\n"
+    "                    case, CALL-SSID that SSID alone (ADMIN: the server's);\n"
     "                    again for more stations\n"
     "  --server          only the server's own events, as --call=ADMIN\n"
     "  --type=NAME,...   only events of these activities, in any case, - or _ for\n"
@@ -192,8 +193,7 @@ void sessview_program::tell_unopened(line_writer& out, std::FILE* err, const cha
         return;
     }
     char reason[64];
-    std::snprintf(reason, sizeof reason, "%s (a station is --call=%s)", std::strerror(error),
-                  name);
+    std::snprintf(reason, sizeof reason, "%s (a station is --call=%s)", std::strerror(error), name);
     file_diagnostic(out, err, name, reason);
 }
 

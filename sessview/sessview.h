@@ -72,10 +72,10 @@ struct activity_view {
 // SSID only; by the positional callsign: at most its first six characters, every SSID. "ADMIN"
 // (the whole word, in any case) is the server.
 struct wanted_station {
-    const char* word;        // as given
-    std::size_t length;      // of its callsign, without "-SSID"
-    int ssid;                // -1 for every SSID
-    bool first_six;          // the positional rule
+    const char* word;    // as given
+    std::size_t length;  // of its callsign, without "-SSID"
+    int ssid;            // -1 for every SSID
+    bool first_six;      // the positional rule
 };
 
 // The stations a run asks for.

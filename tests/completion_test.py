@@ -56,6 +56,7 @@ CASES = [
     ("sessview --ca\t", "sessview --call="),
     ("sessview --call=\t", "sessview --call="),
     ("washview --view=b\t", "washview --view=b"),
+    ("washview --uni\t", "washview --unique "),
 ]
 
 

@@ -29,10 +29,10 @@ _pacsat_logtools()
     local line=${COMP_LINE:0:COMP_POINT}
     local word=${line##*[[:space:]]}
     local program=${COMP_WORDS[0]##*/}
-    local options="--text --json --csv --since= --until= --label= --summary --summary= --help
---version"
+    local options="--text --json --csv --since= --until= --label= --summary --summary= --unique
+--help --version"
     case $program in
-        castview) options="$options --view= --export=" ;;
+        castview) options="$options --view= --export= -b -c -d" ;;
         sessview) options="$options --call= --server --type=" ;;
     esac
     local name=${word%%=*}
