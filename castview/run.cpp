@@ -127,9 +127,17 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         diagnose(out, err, "castview - Error: input file does not exist.\n");
         return run_status(out, err, castview_cannot_open, castview_failure);
     }
+    std::FILE* read = readable_log(log, argv[1], out, err);
+    if (read == nullptr) {
+        close_log(log);
+        diagnose(out, err, "castview - Error: cannot read input file.\n");
+        return run_status(out, err, castview_cannot_open, castview_failure);
+    }
+    log = read;
     castview_program program;
     bl_reader reader;
     const log_outcome outcome = read_one_log(program, reader, log, report, out);
+    tell_compressed_fault(log, argv[1], out, err);
     if (reader.version_unreadable) {
         out.text("Error reading version ID from log file.\n");
     }

@@ -155,11 +155,13 @@ void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::u
     std::fprintf(err, "record cut short at byte %llu\n", static_cast<unsigned long long>(offset));
 }
 
-void compressed_log(line_writer& out, std::FILE* err, const char* file) {
+void compressed_log(line_writer& out, std::FILE* err, const char* file, const char* format,
+                    const char* command) {
     begin_file_message(out, err, file);
     char buffer[256];
     line_writer message(err, buffer, sizeof buffer);
-    message.text("compressed (gzip): read it through zcat ");
+    message.text("compressed (").text(format).text("): read it through ").text(command);
+    message.character(' ');
     write_shown_name(message, file);
     message.text(" | ").text(current_program).text(" -\n");
     message.flush();

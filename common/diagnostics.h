@@ -44,8 +44,10 @@ void damaged_record(line_writer& out, std::FILE* err, const char* file, std::uin
 // "PROGRAM: FILE: record cut short at byte N".
 void record_cut_short(line_writer& out, std::FILE* err, const char* file, std::uint64_t offset);
 
-// "PROGRAM: FILE: compressed (gzip): read it through zcat FILE | PROGRAM -".
-void compressed_log(line_writer& out, std::FILE* err, const char* file);
+// "PROGRAM: FILE: compressed (gzip): read it through zcat FILE | PROGRAM -", for a format
+// that this build does not read.
+void compressed_log(line_writer& out, std::FILE* err, const char* file, const char* format,
+                    const char* command);
 
 // A usage error of the option command line: "PROGRAM: " and the problem, formatted as printf
 // formats it, then "Try 'PROGRAM --help' for more information."; gives status 2.

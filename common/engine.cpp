@@ -8,6 +8,41 @@ void write_out_report(void* out) {
     static_cast<line_writer*>(out)->flush_through();
 }
 
+std::FILE* readable_log(std::FILE* log, const char* name, line_writer& out, std::FILE* err) {
+    const compression kind = peek_compression(log);
+    if (kind == compression::none) {
+        return log;
+    }
+    if (!compression_built(kind)) {
+        compressed_log(out, err, name, compression_name(kind), decompress_command(kind));
+        return nullptr;
+    }
+    std::FILE* decompressed = decompressing(log, kind);
+    if (decompressed == nullptr) {
+        file_error(out, err, name, errno);
+    }
+    return decompressed;
+}
+
+const char* settle_compressed_end(std::FILE* log, log_outcome& outcome, const char* reason) {
+    bool cut_short = false;
+    const char* failure =
+        outcome.end == log_end::read_error ? decompression_failure(log, cut_short) : nullptr;
+    if (failure == nullptr) {
+        return reason;
+    }
+    outcome.end = cut_short ? log_end::cut_short : log_end::damaged;
+    outcome.error = 0;
+    return failure;
+}
+
+void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, std::FILE* err) {
+    bool cut_short = false;
+    if (const char* failure = decompression_failure(log, cut_short)) {
+        file_diagnostic(out, err, name, failure);
+    }
+}
+
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err) {
     if (reason != nullptr) {

@@ -42,6 +42,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "compressed_log.h"
 #include "diagnostics.h"
 #include "line_writer.h"
 #include "log_input.h"
@@ -156,6 +157,19 @@ struct no_program_steps {
     }
 };
 
+// A log just opened, as the run reads it: through its decompressor when it is compressed.
+// nullptr after the message when this build can't read its format or make its decompressor;
+// the log is then still open.
+std::FILE* readable_log(std::FILE* log, const char* name, line_writer& out, std::FILE* err);
+
+// A read fault of a decompressed log that its compressed data made: the log ends damaged or
+// cut short there, in the words of what was wrong; else the reader's own words.
+const char* settle_compressed_end(std::FILE* log, log_outcome& outcome, const char* reason);
+
+// The positional command lines: a read fault that a log's compressed data made is told on err
+// besides the program's own message.
+void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, std::FILE* err);
+
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err);
@@ -202,21 +216,22 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
         if (may_wait) {
             out.flush_through();  // the report so far, before a read that may wait
         }
-        if (log_is_compressed(log)) {
+        std::FILE* read = readable_log(log, name, out, err);
+        if (read == nullptr) {
             // No log to report: damaged from its first byte on, as far as records go.
             outcome.end = log_end::damaged;
-            compressed_log(out, err, name);
             log_status = status_damaged;
         } else {
+            log = read;
             sink.begin_log(name, out);
             if (seen != nullptr) {
                 seen->begin_log(name);
             }
             outcome = read_log(program, reader, log, may_wait, setup.options.range, sink, tally,
                                out, seen);
-            sink.records_ended(outcome.end == log_end::whole && reader.end_reason() == nullptr,
-                               out);
-            log_status = tell_end(outcome, reader.end_reason(), name, out, err);
+            const char* reason = settle_compressed_end(log, outcome, reader.end_reason());
+            sink.records_ended(outcome.end == log_end::whole && reason == nullptr, out);
+            log_status = tell_end(outcome, reason, name, out, err);
         }
         if (close_log(log) != 0 && outcome.end != log_end::read_error) {
             file_error(out, err, name, errno);

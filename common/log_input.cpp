@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "compressed_log.h"
+
 namespace {
 
 char log_buffer[stream_buffer_size];
@@ -88,7 +90,9 @@ bool holds_log(int descriptor) {
         }
         got += static_cast<std::size_t>(count);
     }
-    return std::memchr(start, 0, got) != nullptr;
+    compression kind = compression::none;
+    return std::memchr(start, 0, got) != nullptr ||
+           compression_head(start, got, kind) == head_verdict::compressed;
 }
 
 namespace {
@@ -115,46 +119,9 @@ file_identity identity_of(int descriptor) {
     return identity_of_status(fstat(descriptor, &status), status);
 }
 
-namespace {
-
-// The head of a gzip member that a log is taken for: its magic, the method deflate and flags
-// without the reserved bits. Two bytes are no proof: a log time can begin with 1f 8b.
-constexpr unsigned char gzip_magic[] = {0x1F, 0x8B, 0x08};
-constexpr int gzip_reserved_flags = 0xE0;
-
-}  // namespace
-
-bool log_is_compressed(std::FILE* log) {
-    // Reads only while the bytes so far begin a gzip head, so that a log from a pipe waits for
-    // no byte more than that; every byte read is given back.
-    int read[sizeof gzip_magic + 1];
-    std::size_t count = 0;
-    bool compressed = false;
-    for (;;) {
-        const int byte = getc(log);
-        if (byte == EOF) {
-            break;
-        }
-        read[count++] = byte;
-        if (count <= sizeof gzip_magic) {
-            if (byte != gzip_magic[count - 1]) {
-                break;
-            }
-            continue;
-        }
-        compressed = (byte & gzip_reserved_flags) == 0;
-        break;
-    }
-    // The stream takes them back: glibc keeps bytes that its buffer has no room for aside.
-    while (count > 0) {
-        ungetc(read[--count], log);
-    }
-    return compressed;
-}
-
 bool log_may_wait(std::FILE* log) {
     struct stat status;
-    const int descriptor = fileno(log);
+    const int descriptor = fileno(compressed_source(log));
     return descriptor >= 0 && fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode);
 }
 
@@ -181,6 +148,7 @@ log_outcome outcome_of(piece got, std::uint64_t record_offset) {
         case piece::fault:
             outcome.end = log_end::read_error;
             outcome.error = errno;
+            outcome.offset = record_offset;
             break;
     }
     return outcome;

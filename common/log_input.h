@@ -18,9 +18,9 @@ std::FILE* open_log(const char* path, bool from_stdin = false);
 // How much of a file's beginning tells whether it is a log.
 constexpr std::size_t log_sign_span = 4096;
 
-// Whether a file is taken for a log: a regular file with a NUL byte in its first 4 KiB. Every
-// kind of log holds one there, and no text or spreadsheet file does. A file that can't be
-// read is no log.
+// Whether a file is taken for a log: a regular file with a NUL byte in its first 4 KiB, or
+// one that begins with the head of a compressed format. Every kind of log holds one there, and
+// no text or spreadsheet file does. A file that can't be read is no log.
 bool looks_like_log(const char* path);
 // The same of an open file read from its descriptor (where it is read from its start).
 bool holds_log(int descriptor);
@@ -45,10 +45,6 @@ struct file_identity {
 };
 file_identity identity_of(const char* path);
 file_identity identity_of(int descriptor);
-
-// Whether a log just opened begins with the head of a gzip member (its magic, method and
-// flags): a compressed log, not one to read. The bytes looked at stay for the reader.
-bool log_is_compressed(std::FILE* log);
 
 // Whether a read of the log may wait for its source, which is no regular file (a pipe, a
 // terminal, a socket): its reader writes out what its report holds before such a read, so

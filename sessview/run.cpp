@@ -153,6 +153,13 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         out.text("cannot open: ").outside_text(path).text("\n");
         return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
+    std::FILE* read = readable_log(log, path, out, err);
+    if (read == nullptr) {
+        close_log(log);
+        out.text("cannot read: ").outside_text(path).text("\n");
+        return run_status(out, err, sessview_cannot_open, sessview_failure);
+    }
+    log = read;
     sessview_program program;
     if (argc >= 3) {
         program.filter.add_positional(argv[2]);
@@ -160,6 +167,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     activity_reader reader = program.new_reader();
     activity_report report;
     log_outcome outcome = read_one_log(program, reader, log, report, out);
+    tell_compressed_fault(log, path, out, err);
     if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
         // The positional report takes a log that ends in a record's first byte as whole.
         outcome = log_outcome{};

@@ -82,11 +82,18 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         out.text("File <").outside_text(path).text("> does not exist.\n");
         return run_status(out, err, washview_cannot_open, washview_write_error);
     }
+    std::FILE* read = readable_log(log, path, out, err);
+    if (read == nullptr) {
+        close_log(log);
+        return run_status(out, err, washview_cannot_open, washview_write_error);
+    }
+    log = read;
     washview_program program;
     seu_reader reader;
     seu_report report;
     report.begin_log(path, out);
     const log_outcome outcome = read_one_log(program, reader, log, report, out);
+    tell_compressed_fault(log, path, out, err);
     close_log(log);
     const int status = tell_outcome(positional_messages, outcome, path, washview_ok, out, err);
     return run_status(out, err, status, washview_write_error);
