@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Benchmark: builds the release programs and release 1.2.0 (commit b6cf2dc, in a git worktree),
+# Benchmark: builds the release programs and release 1.3.0 (commit 907fee1, in a git worktree),
 # writes a small and a large synthetic log of each kind, and runs both builds over them side by
 # side with their output to /dev/null, pinned to one processor: the median processor time of 7
 # alternating runs of each. Prints, per job, the records per second of both, their ratio and the
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 large=${1:-1000000}
 small=10000
-baseline=b6cf2dc  # release 1.2.0
+baseline=907fee1  # release 1.3.0
 jobs=$(nproc)
 
 work=$(mktemp -d)
@@ -37,8 +37,10 @@ mkdir -p "$work/small" "$work/large"
 
 failed=0
 for program in castview sessview washview; do
-    if ldd "$new/$program/$program" | grep -v -E 'linux-vdso|libc\.so|ld-linux' | grep -q .; then
-        echo "FAIL: $program links more than the C library:"
+    if ldd "$new/$program/$program" |
+        grep -v -E 'linux-vdso|libc\.so|ld-linux|libz\.so|liblzma\.so|libzstd\.so|libbz2\.so' |
+        grep -q .; then
+        echo "FAIL: $program links more than the C library and the decompressors:"
         ldd "$new/$program/$program"
         failed=1
     fi
@@ -66,7 +68,7 @@ median_of_seven() {
     echo "$now_median $rss $then_median"
 }
 
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.2.0 rec/s" "now rec/s" ratio "peak RSS"
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" ratio "peak RSS"
 compare() {
     local program=$1 size=$2 records=$3 log=$4
     shift 4
@@ -81,11 +83,11 @@ compare() {
     "$new/$program/$program" "$work/$size/$log" "${new_args[@]}" >"$work/new.out" || true
     "$old/$program/$program" "$work/$size/$log" "${old_args[@]}" >"$work/old.out" || true
     if ! cmp -s "$work/new.out" "$work/old.out"; then
-        echo "FAIL: $program $size/$log $*: the report differs from 1.2.0's"
+        echo "FAIL: $program $size/$log $*: the report differs from 1.3.0's"
         failed=1
     fi
     if [ -f "$work/old.csv" ] && ! cmp -s "$work/new.csv" "$work/old.csv"; then
-        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.2.0's"
+        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.3.0's"
         failed=1
     fi
     local timed
@@ -140,10 +142,10 @@ against_hand_loop sessview activity.log sessview
 against_hand_loop sessview activity.log sessview KB6ABC
 against_hand_loop washview seu.log washview
 
-# The option command line's records, timed side by side with 1.2.0's (their fields may differ
+# The option command line's records, timed side by side with 1.3.0's (their fields may differ
 # from release to release, so they are not compared).
 echo
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.2.0 rec/s" "now rec/s" ratio "peak RSS"
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" ratio "peak RSS"
 machine_records() {
     local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds
     timed=$(median_of_seven "$new/$program/$program $format $work/large/$log" \
@@ -184,6 +186,45 @@ for job in "castview broadcast.log" "sessview activity.log" "washview seu.log"; 
     read -r program log <<<"$job"
     against_report "$program" "$log" --summary
     against_report "$program" "$log" --json --since=2099-01-01
+done
+
+# A compressed log against the same log through its decompressor's command into standard input:
+# no more processor time than both processes of the pipe together, the same report, and peak
+# memory within 4 MiB besides what the format itself needs to decompress (its window: xz's
+# 8 MiB dictionary at its default preset, zstd's 2 MiB window at its default level, bzip2's
+# 3.5 MiB of 900 kB blocks).
+echo
+printf '%-9s %-34s %10s %10s %6s %10s\n' program log "pipe s" "own s" ratio "peak RSS"
+against_pipe() {
+    local program=$1 log=$2 format=$3 command=$4 window=$5 timed own_seconds own_rss pipe_seconds
+    "$new/$program/$program" "$work/large/$log.$format" >"$work/new.out" || true
+    "$new/$program/$program" "$work/large/$log" >"$work/old.out" || true
+    if ! cmp -s "$work/new.out" "$work/old.out"; then
+        echo "FAIL: $program large/$log.$format: the report differs from the uncompressed log's"
+        failed=1
+    fi
+    timed=$(median_of_seven "$new/$program/$program $work/large/$log.$format" \
+        "/bin/sh $work/pipe.sh $command $work/large/$log.$format $new/$program/$program")
+    read -r own_seconds own_rss pipe_seconds <<<"$timed"
+    awk -v p="$program" -v l="large/$log.$format" -v s="$own_seconds" -v t="$pipe_seconds" \
+        -v r="$own_rss" -v w="$window" 'BEGIN {
+            printf "%-9s %-34s %10.3f %10.3f %5.2fx %6.2f MiB\n", p, l, t, s, s / (t < 0.001 ? 0.001 : t), r / 1024
+            if (s > t * 1.05 + 0.002) { print "FAIL: costs more than the pipe"; exit 1 }
+            if (r / 1024 >= 4 + w) { print "FAIL: peak RSS of 4 MiB or more besides the window"; exit 1 }
+        }' || failed=1
+}
+# The pipe: DECOMPRESSOR FILE PROGRAM, the decompressor's -dc into the program's "-".
+printf '%s\n' '"$1" -dc <"$2" | "$3" -' >"$work/pipe.sh"
+for job in "castview broadcast.log" "sessview activity.log" "washview seu.log"; do
+    read -r program log <<<"$job"
+    gzip -c "$work/large/$log" >"$work/large/$log.gz"
+    xz -T1 -c "$work/large/$log" >"$work/large/$log.xz"
+    zstd -q -c "$work/large/$log" >"$work/large/$log.zst"
+    bzip2 -c "$work/large/$log" >"$work/large/$log.bz2"
+    against_pipe "$program" "$log" gz gzip 0
+    against_pipe "$program" "$log" xz xz 8
+    against_pipe "$program" "$log" zst zstd 2
+    against_pipe "$program" "$log" bz2 bzip2 3.5
 done
 
 echo

@@ -225,7 +225,7 @@ struct decompressor {
 
 decompressor active;
 unsigned char compressed_bytes[stream_buffer_size];
-unsigned char held_bytes[1024 * 1024];
+unsigned char held_bytes[256 * 1024];
 char decompressed_buffer[stream_buffer_size];
 char failure_words[64];
 
