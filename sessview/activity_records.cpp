@@ -146,8 +146,7 @@ static_assert(payload_columns_in_order(),
 // record's own bytes is null, and so is the error of a DIR from the selection.
 void set_payload(record_output& columns, const activity_view& event) {
     const event_type& row = *event.event;
-    const std::uint32_t file = field_bits(event.bytes, dir_file_no);
-    const bool error_shown = !row.selection_without_error || (file != 0 && file != 0xFFFFFFFF);
+    const bool error_shown = !event.dir_of_selection;
     for (std::size_t i = 0; i < row.field_total; ++i) {
         const record_field& field = row.fields[i];
         const std::size_t value_column = payload_columns.value[event.type][i];
@@ -171,6 +170,47 @@ void set_payload(record_output& columns, const activity_view& event) {
             event.words != nullptr ? columns.set_text(text_column, event.words)
                                    : columns.set_null(text_column);
         }
+    }
+}
+
+// A figure that the record's type works out of its fields, in the columns of the types that
+// have it.
+void set_derived(record_output& columns, std::size_t at, event_source source,
+                 const activity_view& event) {
+    const derived_column derived = event.event->derived;
+    switch (source) {
+        case event_source::free_bytes:
+            if (derived == derived_column::free_bytes) {
+                columns.set_number_or_null(at, event.free_bytes_known, event.free_bytes);
+            }
+            break;
+        case event_source::duration_seconds:
+            if (derived == derived_column::duration_seconds) {
+                columns.set_number_or_null(at, event.upload_seconds_known, event.upload_seconds);
+            }
+            break;
+        case event_source::age:
+            if (derived == derived_column::age) {
+                // No figure for a selection made since the server started.
+                const log_time since = field_bits(event.bytes, sel_done_since);
+                columns.set_number_or_null(at, event.within(sel_done_since) && since != since_start,
+                                           static_cast<std::int32_t>(event.at - since));
+            }
+            break;
+        case event_source::age_text:
+            if (derived == derived_column::age) {
+                if (event.within(sel_done_since)) {
+                    char age[16];
+                    line_writer text(nullptr, age, sizeof age);
+                    write_age(event.at, field_bits(event.bytes, sel_done_since), text);
+                    columns.set_text(at, age, text.size());
+                } else {
+                    columns.set_null(at);
+                }
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -235,41 +275,10 @@ void sessview_program::write_record(record_output& columns, const char* file, co
                 }
                 break;
             case event_source::free_bytes:
-                if (row.derived == derived_column::free_bytes) {
-                    // Blocks of 1008 bytes; the product wraps in 32 bits.
-                    columns.set_number_or_null(
-                        at, event.within(free_blocks),
-                        static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u));
-                }
-                break;
             case event_source::duration_seconds:
-                if (row.derived == derived_column::duration_seconds) {
-                    columns.set_number_or_null(
-                        at, event.within(ul_done_start),
-                        static_cast<std::int32_t>(event.at -
-                                                  field_bits(event.bytes, ul_done_start)));
-                }
-                break;
             case event_source::age:
-                if (row.derived == derived_column::age) {
-                    // No figure for a selection made since the server started.
-                    const log_time since = field_bits(event.bytes, sel_done_since);
-                    columns.set_number_or_null(at,
-                                               event.within(sel_done_since) && since != since_start,
-                                               static_cast<std::int32_t>(event.at - since));
-                }
-                break;
             case event_source::age_text:
-                if (row.derived == derived_column::age) {
-                    if (event.within(sel_done_since)) {
-                        char age[16];
-                        line_writer text(nullptr, age, sizeof age);
-                        write_age(event.at, field_bits(event.bytes, sel_done_since), text);
-                        columns.set_text(at, age, text.size());
-                    } else {
-                        columns.set_null(at);
-                    }
-                }
+                set_derived(columns, at, event_columns[i].source, event);
                 break;
             case event_source::detail:
                 set_detail(columns, at, event);

@@ -145,11 +145,9 @@ void broadcast_off_detail(const activity_view& event, detail_style style, line_w
 }
 
 void free_disk_detail(const activity_view& event, detail_style style, line_writer& out) {
-    // "                     %ld bytes \\" then " %ld dirs"; blocks of 1008 bytes, the product
-    // in 32 bits
+    // "                     %ld bytes \\" then " %ld dirs"
     lead("                     ", style, out);
-    out.decimal(static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u))
-        .text(" bytes \\");
+    out.decimal(event.free_bytes).text(" bytes \\");
     out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
@@ -182,15 +180,9 @@ void upload_detail(const activity_view& event, detail_style style, line_writer& 
     write_error(event, " ", style, out);
 }
 
-// A DIR of file 0 or 0xFFFFFFFF lists the selection, not a file.
-bool from_selection(const activity_view& event) {
-    const std::uint32_t file = field_bits(event.bytes, dir_file_no);
-    return file == 0 || file == 0xFFFFFFFF;
-}
-
 void dir_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead("        ", style, out);
-    if (from_selection(event)) {
+    if (event.dir_of_selection) {
         out.text("from selection.");
         return;
     }
@@ -217,8 +209,7 @@ void upload_done_detail(const activity_view& event, detail_style style, line_wri
     // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
-    out.decimal(static_cast<std::int32_t>(event.at - field_bits(event.bytes, ul_done_start)));
-    out.text(" seconds cksum");
+    out.decimal(event.upload_seconds).text(" seconds cksum");
     if (event.words != nullptr) {
         out.text(" ").text(event.words);
     }

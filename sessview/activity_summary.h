@@ -238,11 +238,9 @@ class activity_summary {
                 ++row.shutdowns;
                 break;
             case type_free_disk:
-                if (event.within(free_blocks)) {
-                    // Blocks of 1008 bytes; the product wraps in 32 bits.
+                if (event.free_bytes_known) {
                     row.free_disk_known = true;
-                    row.free_disk_bytes =
-                        static_cast<std::int32_t>(field_bits(event.bytes, free_blocks) * 1008u);
+                    row.free_disk_bytes = event.free_bytes;
                 }
                 break;
             default:
@@ -250,11 +248,8 @@ class activity_summary {
         }
         // An FTL0 error that the report shows: of its own bytes, not 0, not of a DIR from the
         // selection.
-        const std::uint32_t file = field_bits(event.bytes, dir_file_no);
-        const bool from_selection =
-            event.event->selection_without_error && (file == 0 || file == 0xFFFFFFFF);
         if (event.event->words == coded_words::ftl0_error && event.code_held && event.code != 0 &&
-            !from_selection) {
+            !event.dir_of_selection) {
             ++row.ftl0_errors;
         }
     }

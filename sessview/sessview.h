@@ -60,6 +60,15 @@ struct activity_view {
     std::uint32_t code;  // of the type's coded field
     bool code_held;      // which lies within the record's own bytes
     const char* words;   // its words, or nullptr for a code without words
+    // The figures that the report, the records and the summary each show: a FREE DISK's bytes
+    // (blocks of 1008 bytes, the product in 32 bits), whether a DIR lists the selection (file 0
+    // or 0xFFFFFFFF, no error then), and an UL DONE's seconds since its start (in 32 bits); each
+    // known when the record's own bytes hold it.
+    std::int32_t free_bytes;
+    bool free_bytes_known;
+    bool dir_of_selection;
+    std::int32_t upload_seconds;
+    bool upload_seconds_known;
     long number;         // in its log, from 1
     std::uint64_t offset;
 

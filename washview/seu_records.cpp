@@ -61,14 +61,13 @@ void washview_program::name_columns(record_output& columns) {
 void washview_program::write_record(record_output& columns, const char* file, const reader&,
                                     const view& upset) {
     write_record_head(columns, file, upset.number, upset.offset, true, upset.at);
-    const bool fixed = seu(upset.bytes, upset_type) == upset_fixed;
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < seu_columns.count; ++i) {
         const seu_column& column = seu_columns.entries[i];
         const std::size_t at = record_head_columns + i;
         if (!column.words) {
-            if (only_when_fixed(column.field) && !fixed) {
+            if (only_when_fixed(column.field) && !upset.fixed) {
                 columns.set_null(at);
             } else {
                 columns.set_number(at, field_value(upset.bytes, seu_layout[column.field]));

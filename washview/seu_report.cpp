@@ -26,11 +26,10 @@ void seu_report::begin_log(const char*, line_writer& out) {
 
 void seu_report::take(const seu_reader&, const seu_view& upset, line_writer& out) {
     const unsigned char* record = upset.bytes;
-    const bool fixed = seu(record, upset_type) == upset_fixed;
     out.calendar(upset.at, 20).text("  ");                             // "%20.20s  "
     out.text("0x").hex(seu(record, cluster), 4, zero_pad).text("  ");  // "0x%04x  "
     out.text("0x").hex(seu(record, sector), 4, zero_pad).text("  ");   // "0x%04x  "
-    if (fixed) {
+    if (upset.fixed) {
         out.text("0x").hex(seu(record, byte_offset), 2, zero_pad).text("  ");  // "0x%02x  "
         out.text("0x").hex(seu(record, pattern), 2, zero_pad).text("  ");      // "0x%02x  "
     } else {

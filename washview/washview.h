@@ -27,6 +27,7 @@ struct seu_view {
     const unsigned char* bytes;  // the record's 19 bytes
     log_time at;
     seu_place place;
+    bool fixed;  // fixed by the wash: the byte offset and pattern are shown
     long number;  // in its log, from 1
     std::uint64_t offset;
 
@@ -42,7 +43,10 @@ struct seu_reader {
     log_outcome ended;
 
     next_record next(std::FILE* log, seu_view& upset);
-    void decode(seu_view& upset) const { upset.place = place_of(upset.bytes); }
+    void decode(seu_view& upset) const {
+        upset.place = place_of(upset.bytes);
+        upset.fixed = seu(upset.bytes, upset_type) == upset_fixed;
+    }
     record_bytes raw(const seu_view& upset) const { return {upset.bytes, seu_record_size, 0}; }
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
