@@ -38,9 +38,8 @@ mkdir -p "$work/small" "$work/large"
 failed=0
 for program in castview sessview washview; do
     if ldd "$new/$program/$program" |
-        grep -v -E 'linux-vdso|libc\.so|ld-linux|libz\.so|liblzma\.so|libzstd\.so|libbz2\.so' |
-        grep -q .; then
-        echo "FAIL: $program links more than the C library and the decompressors:"
+        grep -v -E 'linux-vdso|libc\.so|ld-linux' | grep -q .; then
+        echo "FAIL: $program links more than the C library (the decompressors are loaded):"
         ldd "$new/$program/$program"
         failed=1
     fi

@@ -3,10 +3,12 @@
 // the format's library.
 #include "compressed_log.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "log_input.h"
@@ -26,24 +28,125 @@
 
 namespace {
 
-// Each format: its name, its magic, and the command of a hint.
+// Each format: its name, the command of a hint, whether the build reads it, and the library it
+// is read through.
 struct format_row {
     compression kind;
     const char* name;
     const char* command;
     bool built;
+    const char* library;
 };
 constexpr format_row formats[] = {
-    {compression::none, "none", "cat", true},
-    {compression::gzip, "gzip", "zcat", PACSAT_WITH_GZIP != 0},
-    {compression::xz, "xz", "xz -dc", PACSAT_WITH_XZ != 0},
-    {compression::zstd, "zstd", "zstd -dc", PACSAT_WITH_ZSTD != 0},
-    {compression::bzip2, "bzip2", "bzip2 -dc", PACSAT_WITH_BZIP2 != 0},
+    {compression::none, "none", "cat", true, nullptr},
+    {compression::gzip, "gzip", "zcat", PACSAT_WITH_GZIP != 0, "libz.so.1"},
+    {compression::xz, "xz", "xz -dc", PACSAT_WITH_XZ != 0, "liblzma.so.5"},
+    {compression::zstd, "zstd", "zstd -dc", PACSAT_WITH_ZSTD != 0, "libzstd.so.1"},
+    {compression::bzip2, "bzip2", "bzip2 -dc", PACSAT_WITH_BZIP2 != 0, "libbz2.so.1.0"},
 };
 
 const format_row& row_of(compression kind) {
     return formats[static_cast<std::size_t>(kind)];
 }
+
+// The decompressors' routines. A library is loaded when the first log of its format comes, so
+// that a run of plain logs neither maps it nor pays for its relocations at start.
+#if PACSAT_WITH_GZIP
+struct zlib_routines {
+    decltype(&inflateInit2_) init;
+    decltype(&inflate) decompress;
+    decltype(&inflateReset) reset;
+    decltype(&inflateEnd) end;
+} zlib;
+#endif
+#if PACSAT_WITH_XZ
+struct lzma_routines {
+    decltype(&lzma_stream_decoder) init;
+    decltype(&lzma_code) decompress;
+    decltype(&lzma_end) end;
+} lzma;
+#endif
+#if PACSAT_WITH_ZSTD
+struct zstd_routines {
+    decltype(&ZSTD_createDStream) create;
+    decltype(&ZSTD_initDStream) init;
+    decltype(&ZSTD_decompressStream) decompress;
+    decltype(&ZSTD_isError) is_error;
+    decltype(&ZSTD_freeDStream) end;
+} zstd;
+#endif
+#if PACSAT_WITH_BZIP2
+struct bzip2_routines {
+    decltype(&BZ2_bzDecompressInit) init;
+    decltype(&BZ2_bzDecompress) decompress;
+    decltype(&BZ2_bzDecompressEnd) end;
+} bzip2;
+#endif
+
+// One routine of a library: its name, and where its address goes.
+struct routine {
+    const char* name;
+    void** address;
+};
+
+template <class Routine>
+routine routine_of(const char* name, Routine& address) {
+    return {name, reinterpret_cast<void**>(&address)};
+}
+
+// Loads a library and every routine of it, once; false when any is missing.
+bool load(const char* library, std::initializer_list<routine> routines) {
+    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        return false;
+    }
+    for (const routine& each : routines) {
+        *each.address = dlsym(handle, each.name);
+        if (*each.address == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool load_routines(compression kind) {
+    const char* library = row_of(kind).library;
+    switch (kind) {
+#if PACSAT_WITH_GZIP
+        case compression::gzip:
+            return load(
+                library,
+                {routine_of("inflateInit2_", zlib.init), routine_of("inflate", zlib.decompress),
+                 routine_of("inflateReset", zlib.reset), routine_of("inflateEnd", zlib.end)});
+#endif
+#if PACSAT_WITH_XZ
+        case compression::xz:
+            return load(library, {routine_of("lzma_stream_decoder", lzma.init),
+                                  routine_of("lzma_code", lzma.decompress),
+                                  routine_of("lzma_end", lzma.end)});
+#endif
+#if PACSAT_WITH_ZSTD
+        case compression::zstd:
+            return load(library, {routine_of("ZSTD_createDStream", zstd.create),
+                                  routine_of("ZSTD_initDStream", zstd.init),
+                                  routine_of("ZSTD_decompressStream", zstd.decompress),
+                                  routine_of("ZSTD_isError", zstd.is_error),
+                                  routine_of("ZSTD_freeDStream", zstd.end)});
+#endif
+#if PACSAT_WITH_BZIP2
+        case compression::bzip2:
+            return load(library, {routine_of("BZ2_bzDecompressInit", bzip2.init),
+                                  routine_of("BZ2_bzDecompress", bzip2.decompress),
+                                  routine_of("BZ2_bzDecompressEnd", bzip2.end)});
+#endif
+        default:
+            (void)library;
+            return false;
+    }
+}
+
+// Whether a format's library is loaded: 0 not yet tried, 1 loaded, -1 not to be had.
+int loaded[std::size(formats)] = {};
 
 // The CRC-32 of xz's stream flags (the polynomial of IEEE 802.3, reflected).
 std::uint32_t crc32_of(const unsigned char* bytes, std::size_t count) {
@@ -174,7 +277,11 @@ const char* compression_name(compression kind) {
 }
 
 bool compression_built(compression kind) {
-    return row_of(kind).built;
+    int& state = loaded[static_cast<std::size_t>(kind)];
+    if (state == 0) {
+        state = row_of(kind).built && load_routines(kind) ? 1 : -1;
+    }
+    return state > 0;
 }
 
 const char* decompress_command(compression kind) {
@@ -235,22 +342,23 @@ bool start_format(decompressor& d) {
 #if PACSAT_WITH_GZIP
         case compression::gzip:
             d.gzip = z_stream{};
-            return inflateInit2(&d.gzip, 15 + 16) == Z_OK;  // a gzip member
+            return zlib.init(&d.gzip, 15 + 16, ZLIB_VERSION, static_cast<int>(sizeof d.gzip)) ==
+                   Z_OK;  // a gzip member
 #endif
 #if PACSAT_WITH_XZ
         case compression::xz:
             d.xz = LZMA_STREAM_INIT;
-            return lzma_stream_decoder(&d.xz, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+            return lzma.init(&d.xz, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
 #endif
 #if PACSAT_WITH_ZSTD
         case compression::zstd:
-            d.zstd = ZSTD_createDStream();
-            return d.zstd != nullptr && !ZSTD_isError(ZSTD_initDStream(d.zstd));
+            d.zstd = zstd.create();
+            return d.zstd != nullptr && !zstd.is_error(zstd.init(d.zstd));
 #endif
 #if PACSAT_WITH_BZIP2
         case compression::bzip2:
             d.bzip2 = bz_stream{};
-            return BZ2_bzDecompressInit(&d.bzip2, 0, 0) == BZ_OK;
+            return bzip2.init(&d.bzip2, 0, 0) == BZ_OK;
 #endif
         default:
             return false;
@@ -261,23 +369,23 @@ void end_format(decompressor& d) {
     switch (d.kind) {
 #if PACSAT_WITH_GZIP
         case compression::gzip:
-            inflateEnd(&d.gzip);
+            zlib.end(&d.gzip);
             break;
 #endif
 #if PACSAT_WITH_XZ
         case compression::xz:
-            lzma_end(&d.xz);
+            lzma.end(&d.xz);
             break;
 #endif
 #if PACSAT_WITH_ZSTD
         case compression::zstd:
-            ZSTD_freeDStream(d.zstd);
+            zstd.end(d.zstd);
             d.zstd = nullptr;
             break;
 #endif
 #if PACSAT_WITH_BZIP2
         case compression::bzip2:
-            BZ2_bzDecompressEnd(&d.bzip2);
+            bzip2.end(&d.bzip2);
             break;
 #endif
         default:
@@ -296,13 +404,13 @@ step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size
             z.avail_in = static_cast<uInt>(d.left);
             z.next_out = out;
             z.avail_out = static_cast<uInt>(size);
-            const int result = inflate(&z, Z_NO_FLUSH);
+            const int result = zlib.decompress(&z, Z_NO_FLUSH);
             produced = size - z.avail_out;
             d.input = z.next_in;
             d.left = z.avail_in;
             if (result == Z_STREAM_END) {
                 // Another member may follow: it is read as the same log.
-                return inflateReset(&z) == Z_OK ? step::ended : step::damaged;
+                return zlib.reset(&z) == Z_OK ? step::ended : step::damaged;
             }
             return result == Z_OK || result == Z_BUF_ERROR ? step::going : step::damaged;
         }
@@ -315,7 +423,7 @@ step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size
             x.next_out = out;
             x.avail_out = size;
             const lzma_ret result =
-                lzma_code(&x, d.source_ended && d.left == 0 ? LZMA_FINISH : LZMA_RUN);
+                lzma.decompress(&x, d.source_ended && d.left == 0 ? LZMA_FINISH : LZMA_RUN);
             produced = size - x.avail_out;
             d.input = const_cast<unsigned char*>(x.next_in);
             d.left = x.avail_in;
@@ -330,11 +438,11 @@ step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size
         case compression::zstd: {
             ZSTD_inBuffer in = {d.input, d.left, 0};
             ZSTD_outBuffer to = {out, size, 0};
-            const std::size_t result = ZSTD_decompressStream(d.zstd, &to, &in);
+            const std::size_t result = zstd.decompress(d.zstd, &to, &in);
             produced = to.pos;
             d.input += in.pos;
             d.left -= in.pos;
-            if (ZSTD_isError(result)) {
+            if (zstd.is_error(result)) {
                 return step::damaged;
             }
             // 0: a frame ended and all of it is out; another may follow.
@@ -348,15 +456,15 @@ step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size
             b.avail_in = static_cast<unsigned>(d.left);
             b.next_out = reinterpret_cast<char*>(out);
             b.avail_out = static_cast<unsigned>(size);
-            const int result = BZ2_bzDecompress(&b);
+            const int result = bzip2.decompress(&b);
             produced = size - b.avail_out;
             d.input = reinterpret_cast<unsigned char*>(b.next_in);
             d.left = b.avail_in;
             if (result == BZ_STREAM_END) {
                 // Another stream may follow, as bzcat reads it.
-                BZ2_bzDecompressEnd(&b);
+                bzip2.end(&b);
                 b = bz_stream{};
-                return BZ2_bzDecompressInit(&b, 0, 0) == BZ_OK ? step::ended : step::damaged;
+                return bzip2.init(&b, 0, 0) == BZ_OK ? step::ended : step::damaged;
             }
             return result == BZ_OK ? step::going : step::damaged;
         }
