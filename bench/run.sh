@@ -24,7 +24,7 @@ trap cleanup EXIT
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target castview sessview washview make_bench_logs measure \
     hand_loops >/dev/null
-new=build-release
+new=$PWD/build-release
 git worktree add --detach "$work/baseline" "$baseline" >/dev/null 2>&1
 cmake -S "$work/baseline" -B "$work/baseline-build" -DCMAKE_BUILD_TYPE=Release \
     -DPACSAT_BUILD_TESTS=OFF >/dev/null
