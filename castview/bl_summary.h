@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "bl_layout.h"
 #include "castview.h"
@@ -25,9 +26,9 @@ struct bl_summary_figures {
 
 // The columns of the figures: version and format, every counter by the name of the body
 // layout (the text table shows the bytes requested, sent and of directories), and the busiest
-// interval.
+// interval. The counters are figures; the others cells of the summary's own.
 struct bl_summary_column_table {
-    summary_column entries[2 + bl_counter_count + 2];
+    figure_column<bl_summary_figures> entries[2 + bl_counter_count + 2];
 };
 
 constexpr const char* bl_summary_head(bl_counter counter) {
@@ -43,17 +44,29 @@ constexpr const char* bl_summary_head(bl_counter counter) {
     }
 }
 
+// The figure of a counter's column: its total.
+template <int counter>
+std::int64_t counter_total(const bl_summary_figures& row) {
+    return row.totals[counter];
+}
+template <int... counters>
+constexpr void set_counter_columns(bl_summary_column_table& table, std::size_t first,
+                                   std::integer_sequence<int, counters...>) {
+    ((table.entries[first + counters] = {bl_body_layout[counters].name,
+                                         bl_summary_head(static_cast<bl_counter>(counters)),
+                                         counter_total<counters>}),
+     ...);
+}
+
 constexpr bl_summary_column_table bl_summary_columns_in_order() {
     bl_summary_column_table table{};
     std::size_t at = 0;
-    table.entries[at++] = {"version", nullptr};
-    table.entries[at++] = {"newer_format", nullptr};
-    for (int counter = 0; counter < bl_counter_count; ++counter) {
-        table.entries[at++] = {bl_body_layout[counter].name,
-                               bl_summary_head(static_cast<bl_counter>(counter))};
-    }
-    table.entries[at++] = {"busiest_time", "busiest"};
-    table.entries[at] = {"busiest_bytes_sent", "busiest_sent"};
+    table.entries[at++] = {"version", nullptr, nullptr};
+    table.entries[at++] = {"newer_format", nullptr, nullptr};
+    set_counter_columns(table, at, std::make_integer_sequence<int, bl_counter_count>{});
+    at += bl_counter_count;
+    table.entries[at++] = {"busiest_time", "busiest", nullptr};
+    table.entries[at] = {"busiest_bytes_sent", "busiest_sent", nullptr};
     return table;
 }
 inline constexpr bl_summary_column_table bl_summary_column_entries = bl_summary_columns_in_order();
@@ -62,7 +75,7 @@ class bl_summary {
   public:
     using figures = bl_summary_figures;
     static constexpr std::size_t column_count = std::size(bl_summary_column_table{}.entries);
-    static constexpr const summary_column (&columns)[column_count] =
+    static constexpr const figure_column<figures> (&columns)[column_count] =
         bl_summary_column_entries.entries;
     static constexpr bool records_in_text = true;
     static constexpr const char* picture_name = "bytes sent";
@@ -82,17 +95,17 @@ class bl_summary {
             case busiest_bytes_column:
                 return summary_cell::number_or_none(row.busiest_known, row.busiest_bytes_sent);
             default:
-                return summary_cell::number(row.totals[column - first_counter_column]);
+                return summary_cell{};
         }
     }
-    bool station_less(std::int32_t, std::int32_t) const { return false; }
 
     // A record's own counters into its rows, by the format of its own log; the picture shows
     // its bytes sent.
     void add(summary_run<bl_summary>& run, const bl_reader& log, const bl_view& record) {
         const std::int64_t sent = record.holds(bytes_sent) ? record.counters[bytes_sent] : 0;
-        run.add(record.at, true, no_station, sent,
-                [&](auto& row, auto&) { add_record(row.figures, row.head.records, log, record); });
+        for (const auto& in : run.rows_of(record.at, true, no_station, sent)) {
+            add_record(in.row->figures, in.row->head.records, log, record);
+        }
     }
 
   private:

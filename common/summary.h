@@ -6,14 +6,18 @@
 //
 // A program gives its figures as a class P with:
 //   using figures = ...;               plain data, all zero for a row without records
-//   static constexpr summary_column columns[];  its columns, in their order
+//   static constexpr figure_column<figures> columns[];  its columns, in their order, each with
+//                                      the figure it shows, or nullptr for a cell of its own
 //   static constexpr bool records_in_text;      whether the text table shows records
 //   static constexpr const char* picture_name;  what the picture shows ("upsets")
 //   static constexpr const char* limits;        the limits, as the overflow message says them
 //   summary_cell cell(const summary_head&, const figures&, std::size_t column, bool in_text)
-//       const;                          a cell of a row, in a record or in the text table
-//   bool station_less(std::int32_t, std::int32_t) const;  the order of a row's stations
-//   void add(summary_run<P>&, const reader&, const view&);  a record of the program into the run
+//       const;                          a cell of its own, in a record or in the text table;
+//                                      only where a column has no figure
+//   bool station_less(std::int32_t, std::int32_t) const;  the order of a row's stations; only
+//                                      where rows have stations
+//   void add(summary_run<P>&, const reader&, const view&);  a record of the program into the
+//                                      run: its figures into each row that rows_of gives
 #pragma once
 
 #include <algorithm>
@@ -23,6 +27,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "command_line.h"
 #include "diagnostics.h"
@@ -33,12 +39,27 @@
 #include "summary_picture.h"
 #include "summary_table.h"
 
-// A program's column of summary rows: its name in JSON and CSV, and its head in the text table
-// (nullptr for a column the text table leaves out).
+// A column of summary rows: its name in JSON and CSV, and its head in the text table (nullptr
+// for a column the text table leaves out).
 struct summary_column {
     const char* name;
     const char* head;
 };
+
+// A program's column: its name and head, and the figure of a row it shows, which the common
+// summary writes as a number; nullptr for a cell of the program's own.
+template <class Figures>
+struct figure_column {
+    const char* name;
+    const char* head;
+    std::int64_t (*figure)(const Figures&);
+};
+
+// The figure of a row that is one member of its figures.
+template <class Figures, std::int64_t Figures::*member>
+std::int64_t member_figure(const Figures& row) {
+    return row.*member;
+}
 
 // The value of a row's cell.
 struct summary_cell {
@@ -117,6 +138,20 @@ class summary_text {
     growing_array<char> names_;
 };
 
+// Whether a program gives cells of its own, and orders rows of stations.
+template <class P, class = void>
+struct has_own_cells : std::false_type {};
+template <class P>
+struct has_own_cells<P, std::void_t<decltype(std::declval<const P&>().cell(
+                            std::declval<const summary_head&>(),
+                            std::declval<const typename P::figures&>(), std::size_t{}, false))>>
+    : std::true_type {};
+template <class P, class = void>
+struct has_stations : std::false_type {};
+template <class P>
+struct has_stations<P, std::void_t<decltype(std::declval<const P&>().station_less(0, 0))>>
+    : std::true_type {};
+
 // How a log ended, as a summary row names it.
 const char* end_name(log_end end);
 // Where a log ended: its length when whole, the record that ended it otherwise.
@@ -146,12 +181,25 @@ class summary_run {
         }
     }
 
-    // A record: its row of the log and of all logs, each given to add_to(row, its table), and
-    // the picture. A record without a time counts in its log's row of no day.
-    template <class Add>
-    void add(log_time time, bool dated, std::int32_t station, std::int64_t picture_value,
-             Add add_to) {
+    // A row that a record counts in, and the table it is a row of.
+    struct row_to_add {
+        typename table::row* row;
+        table* rows;
+    };
+    // The rows a record counts in: its log's, all logs', and with day,total all days'.
+    struct rows_to_add {
+        row_to_add each[3];
+        std::size_t count;
+        const row_to_add* begin() const { return each; }
+        const row_to_add* end() const { return each + count; }
+    };
+
+    // A record: the rows it counts in, with the record counted in their heads, and its figure
+    // in the picture. A record without a time counts in its log's row of no day.
+    rows_to_add rows_of(log_time time, bool dated, std::int32_t station,
+                        std::int64_t picture_value) {
         const std::int64_t day = request_.by_day && dated ? time / 86400 : no_day;
+        rows_to_add found{};
         // With only the rows of all logs asked for, a log's own rows are not kept; by day, the
         // rows of all logs and days follow them.
         for (table* rows : {&log_rows_, &all_rows_, &all_days_}) {
@@ -161,12 +209,13 @@ class summary_run {
             }
             const std::int64_t row_day = rows == &all_days_ ? no_day : day;
             if (typename table::row* row = rows->take(row_day, station, time, dated)) {
-                add_to(*row, *rows);
+                found.each[found.count++] = {row, rows};
             }
         }
         if (dated && !picture_.add(time, picture_value)) {
             overflowed_ = true;
         }
+        return found;
     }
 
     // A record the summary could not take (a program's own table is full).
@@ -235,7 +284,11 @@ class summary_run {
         std::sort(first, first + order_.size(), [&](std::uint32_t a, std::uint32_t b) {
             const summary_head& x = rows[a].head;
             const summary_head& y = rows[b].head;
-            return x.day != y.day ? x.day < y.day : program_.station_less(x.station, y.station);
+            if constexpr (has_stations<P>::value) {
+                return x.day != y.day ? x.day < y.day : program_.station_less(x.station, y.station);
+            } else {
+                return x.day < y.day;
+            }
         });
         if (format_ == output_format::text && own_banner) {
             text_.begin_table(file, outcome != nullptr ? end_name(outcome->end) : nullptr);
@@ -284,8 +337,7 @@ class summary_run {
             const summary_cell cell =
                 column < summary_head_column_count
                     ? head_cell(column, row.head, file, outcome)
-                    : program_.cell(row.head, row.figures, column - summary_head_column_count,
-                                    false);
+                    : program_cell(row, column - summary_head_column_count, false);
             write_field(column, cell);
         }
         columns_.end();
@@ -329,7 +381,7 @@ class summary_run {
         if (P::records_in_text) {
             heads[count++] = "records";
         }
-        for (const summary_column& column : P::columns) {
+        for (const figure_column<figures>& column : P::columns) {
             if (column.head != nullptr) {
                 heads[count++] = column.head;
             }
@@ -348,11 +400,25 @@ class summary_run {
         }
         for (std::size_t column = 0; column < program_columns; ++column) {
             if (P::columns[column].head != nullptr) {
-                cells[count++] = program_.cell(row.head, row.figures, column, true);
+                cells[count++] = program_cell(row, column, true);
             }
         }
         if (!text_.add_row(cells, count, row.head.day != no_day)) {
             overflowed_ = true;
+        }
+    }
+
+    // A cell of one of the program's columns: its figure, or the program's own cell.
+    summary_cell program_cell(const typename table::row& row, std::size_t column,
+                              bool in_text) const {
+        const figure_column<figures>& of = P::columns[column];
+        if (of.figure != nullptr) {
+            return summary_cell::number(of.figure(row.figures));
+        }
+        if constexpr (has_own_cells<P>::value) {
+            return program_.cell(row.head, row.figures, column, in_text);
+        } else {
+            return summary_cell{};
         }
     }
 

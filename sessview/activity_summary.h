@@ -40,15 +40,25 @@ struct summary_station {
 class activity_summary {
   public:
     using figures = activity_summary_figures;
-    static constexpr summary_column columns[] = {
-        {"station", "station"},         {"callsign", nullptr},
-        {"logins", "logins"},           {"logouts", nullptr},
-        {"blowoffs", nullptr},          {"downloads_started", "dl"},
-        {"downloads_done", "dl_ok"},    {"uploads_started", "ul"},
-        {"uploads_done", "ul_ok"},      {"bytes_downloaded", "bytes_dl"},
-        {"bytes_uploaded", "bytes_ul"}, {"ftl0_errors", "errors"},
-        {"startups", nullptr},          {"shutdowns", nullptr},
-        {"free_disk_bytes", nullptr},
+    template <std::int64_t figures::*member>
+    static constexpr auto figure = member_figure<figures, member>;
+    // The station, the callsign and the server's own figures are cells of the summary's own.
+    static constexpr figure_column<figures> columns[] = {
+        {"station", "station", nullptr},
+        {"callsign", nullptr, nullptr},
+        {"logins", "logins", figure<&figures::logins>},
+        {"logouts", nullptr, figure<&figures::logouts>},
+        {"blowoffs", nullptr, figure<&figures::blowoffs>},
+        {"downloads_started", "dl", figure<&figures::downloads_started>},
+        {"downloads_done", "dl_ok", figure<&figures::downloads_done>},
+        {"uploads_started", "ul", figure<&figures::uploads_started>},
+        {"uploads_done", "ul_ok", figure<&figures::uploads_done>},
+        {"bytes_downloaded", "bytes_dl", figure<&figures::bytes_downloaded>},
+        {"bytes_uploaded", "bytes_ul", figure<&figures::bytes_uploaded>},
+        {"ftl0_errors", "errors", figure<&figures::ftl0_errors>},
+        {"startups", nullptr, nullptr},
+        {"shutdowns", nullptr, nullptr},
+        {"free_disk_bytes", nullptr, nullptr},
     };
     static constexpr bool records_in_text = false;
     static constexpr const char* picture_name = "events";
@@ -65,11 +75,6 @@ class activity_summary {
                       bool in_text) const {
         const bool server_row = head.station == server;
         const bool named = head.station >= first_named;
-        const std::int64_t counts[] = {
-            row.logins,         row.logouts,         row.blowoffs,     row.downloads_started,
-            row.downloads_done, row.uploads_started, row.uploads_done, row.bytes_downloaded,
-            row.bytes_uploaded, row.ftl0_errors,
-        };
         switch (column) {
             case station_column:
                 // The text table names a station by its callsign, the others in parentheses.
@@ -91,7 +96,7 @@ class activity_summary {
                 return summary_cell::number_or_none(server_row && row.free_disk_known,
                                                     row.free_disk_bytes);
             default:
-                return summary_cell::number(counts[column - logins_column]);
+                return summary_cell{};
         }
     }
 
@@ -125,20 +130,24 @@ class activity_summary {
             run.overflow();
             return;
         }
-        run.add(event.at, event.has_time, station, 1,
-                [&event](auto& row, auto&) { add_event(row.figures, event); });
+        for (const auto& in : run.rows_of(event.at, event.has_time, station, 1)) {
+            add_event(in.row->figures, event);
+        }
     }
 
   private:
-    enum figure_column : std::size_t {
-        station_column,
-        callsign_column,
-        logins_column,
-        startups_column = logins_column + 10,
+    // The columns of the summary's own cells, by their place among the columns.
+    enum own_column : std::size_t {
+        station_column = 0,
+        callsign_column = 1,
+        startups_column = 12,
         shutdowns_column,
         free_disk_bytes_column,
     };
-    static_assert(free_disk_bytes_column + 1 == std::size(columns), "a cell for each column");
+    static_assert(free_disk_bytes_column + 1 == std::size(columns), "the last column");
+    static_assert(columns[startups_column].figure == nullptr &&
+                      columns[callsign_column].figure == nullptr,
+                  "the own cells are the columns without a figure");
     static constexpr std::int32_t first_named = 3;
 
     static unsigned char folded(unsigned char byte) {

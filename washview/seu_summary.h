@@ -28,37 +28,34 @@ struct seu_summary_figures {
 class seu_summary {
   public:
     using figures = seu_summary_figures;
-    static constexpr summary_column columns[] = {
-        {"upset_type_fixed", "fixed"},       {"upset_type_severe", "severe"},
-        {"upset_type_other", nullptr},       {"function_wash", "wash"},
-        {"function_read", "read"},           {"function_other", nullptr},
-        {"directory_upsets", "dir"},         {"fat_upsets", "fat"},
-        {"free_space_upsets", "free"},       {"file_upsets", "file"},
-        {"unknown_place_upsets", "unknown"}, {"files_hit", "hit"},
+    template <std::int64_t figures::*member>
+    static constexpr auto figure = member_figure<figures, member>;
+    static constexpr figure_column<figures> columns[] = {
+        {"upset_type_fixed", "fixed", figure<&figures::fixed>},
+        {"upset_type_severe", "severe", figure<&figures::severe>},
+        {"upset_type_other", nullptr, figure<&figures::other_type>},
+        {"function_wash", "wash", figure<&figures::wash>},
+        {"function_read", "read", figure<&figures::read>},
+        {"function_other", nullptr, figure<&figures::other_function>},
+        {"directory_upsets", "dir", figure<&figures::directory>},
+        {"fat_upsets", "fat", figure<&figures::fat>},
+        {"free_space_upsets", "free", figure<&figures::free_space>},
+        {"file_upsets", "file", figure<&figures::file>},
+        {"unknown_place_upsets", "unknown", figure<&figures::unknown_place>},
+        {"files_hit", "hit", figure<&figures::files_hit>},
     };
     static constexpr bool records_in_text = true;
     static constexpr const char* picture_name = "upsets";
     static constexpr const char* limits = "4194304 rows and 4194304 files hit";
 
-    summary_cell cell(const summary_head&, const figures& row, std::size_t column, bool) const {
-        const std::int64_t values[] = {
-            row.fixed,      row.severe,         row.other_type,    row.wash,
-            row.read,       row.other_function, row.directory,     row.fat,
-            row.free_space, row.file,           row.unknown_place, row.files_hit,
-        };
-        static_assert(std::size(values) == std::size(columns), "a figure for each column");
-        return summary_cell::number(values[column]);
-    }
-    bool station_less(std::int32_t, std::int32_t) const { return false; }
-
     void add(summary_run<seu_summary>& run, const seu_reader&, const seu_view& upset) {
-        run.add(upset.at, true, no_station, 1, [&upset](auto& row, auto& rows) {
-            add_upset(row.figures, upset);
+        for (const auto& in : run.rows_of(upset.at, true, no_station, 1)) {
+            add_upset(in.row->figures, upset);
             if (upset.place == seu_place::file &&
-                rows.first_of_row(row, seu(upset.bytes, file_number))) {
-                ++row.figures.files_hit;
+                in.rows->first_of_row(*in.row, seu(upset.bytes, file_number))) {
+                ++in.row->figures.files_hit;
             }
-        });
+        }
     }
 
   private:
