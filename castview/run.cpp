@@ -186,27 +186,27 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     common_options options;
     counter_view view = counter_view::commands;
     castview_program program;
-    const auto take_own = [&](int id, const char* value) {
-        // -b, -c and -d: the views of the positional command line.
-        if (id < program_option) {
-            const char word[] = {'-', static_cast<char>(id), '\0'};
-            view = view_of_option(word);
-            return true;
-        }
-        if (id == option_view) {
-            if (!value_given(value, "--view", out, err)) {
-                return false;
+    option_scanner scan(argc, argv, own_options, options, out, err, "bcd");
+    while (const option_word word = scan.next()) {
+        switch (word.id) {
+            case option_view:
+                if (!view_of_name(word.value, view)) {
+                    usage_error(out, err, "unknown view '%s'", shown_value(word.value));
+                    return status_failure;
+                }
+                break;
+            case option_export:
+                program.export_name = word.value;
+                break;
+            default: {
+                // -b, -c and -d: the views of the positional command line.
+                const char letter[] = {'-', static_cast<char>(word.id), '\0'};
+                view = view_of_option(letter);
+                break;
             }
-            if (!view_of_name(value, view)) {
-                usage_error(out, err, "unknown view '%s'", shown_value(value));
-                return false;
-            }
-            return true;
         }
-        program.export_name = value;
-        return value_given(value, "--export", out, err);
-    };
-    if (!scan_options(argc, argv, own_options, options, out, err, take_own, "bcd")) {
+    }
+    if (!scan.whole()) {
         return status_failure;
     }
     if (int status; answered_without_logs(options, out, err, help, status)) {

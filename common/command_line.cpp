@@ -219,52 +219,79 @@ bool summary_request_of(const char* value, summary_request& request) {
     }
 }
 
-bool scan_option_words(int argc, char** argv, const option* own, std::size_t count,
-                       const char* letters, common_options& options, line_writer& out,
-                       std::FILE* err, bool (*take_own)(void* program, int id, const char* value),
-                       void* program) {
-    option table[std::size(common_long_options) + most_program_options + 1] = {};
-    std::copy(std::begin(common_long_options), std::end(common_long_options), table);
+option_scanner::option_scanner(int argc, char** argv, const option* own, std::size_t count,
+                               common_options& options, line_writer& out, std::FILE* err,
+                               const char* letters)
+    : argc_(argc),
+      argv_(argv),
+      options_(options),
+      out_(out),
+      err_(err),
+      letters_(letters),
+      now_(std::time(nullptr)) {
+    static_assert(std::size(common_long_options) + most_program_options <
+                  sizeof table_ / sizeof *table_);
+    std::copy(std::begin(common_long_options), std::end(common_long_options), table_);
     std::copy(own, own + std::min(count, most_program_options),
-              table + std::size(common_long_options));
+              table_ + std::size(common_long_options));
+    std::strncat(short_options_, letters, sizeof short_options_ - 2);
     // 0 makes glibc start afresh, so that runs in one process each scan their own words.
     optind = 0;
     opterr = 0;
     if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
         options.help = true;  // the one short option: the help, as the only word
-        return true;
+        ended_ = true;
     }
-    // Relative times count from one instant of the run, the same for both bounds.
-    const std::int64_t now = std::time(nullptr);
-    char short_options[16] = ":";
-    std::strncat(short_options, letters, sizeof short_options - 2);
-    for (int id; (id = getopt_long(argc, argv, short_options, table, nullptr)) != -1;) {
-        const bool letter = id > 0 && id < 128 && std::strchr(letters, id) != nullptr;
+}
+
+option_word option_scanner::fail() {
+    ended_ = true;
+    whole_ = false;
+    return {};
+}
+
+option_word option_scanner::next() {
+    while (!ended_) {
+        int index = -1;
+        const int id = getopt_long(argc_, argv_, short_options_, table_, &index);
+        if (id == -1) {
+            break;
+        }
+        const bool letter = id > 0 && id < 128 && std::strchr(letters_, id) != nullptr;
         // A short option is a word of its own: "-b", not the first letter of "-b.log".
-        const char* word = argv[optind - 1];
+        const char* word = argv_[optind - 1];
         if (letter && (word[0] != '-' || word[1] != id || word[2] != '\0')) {
-            usage_error(out, err, "unrecognized option '%s'", shown_value(argv[optind]));
-            return false;
+            usage_error(out_, err_, "unrecognized option '%s'", shown_value(argv_[optind]));
+            return fail();
         }
         if (id < option_json && !letter) {
-            option_error(out, err, id, argc, argv, table);
-            return false;
+            option_error(out_, err_, id, argc_, argv_, table_);
+            return fail();
         }
-        const bool taken = id < program_option && !letter
-                               ? take_common_option(id, options, now, out, err)
-                               : take_own(program, id, optarg);
-        if (!taken) {
-            return false;
+        if (id < program_option && !letter) {
+            if (!take_common_option(id, options_, now_, out_, err_)) {
+                return fail();
+            }
+            continue;
         }
+        // One way for every value of the program's own: it may not be empty.
+        if (optarg != nullptr && index >= 0 && optarg[0] == '\0') {
+            char name[64];
+            std::snprintf(name, sizeof name, "--%s", table_[index].name);
+            value_given(optarg, name, out_, err_);
+            return fail();
+        }
+        return {id, optarg};
     }
-    if (options.since_text != nullptr && options.until_text != nullptr &&
-        !before(options.since_time, options.until_time)) {
-        const char* since = shown_value(options.since_text);
-        usage_error(out, err, "--since '%s' is not before --until '%s'", since,
-                    shown_value(options.until_text));
-        return false;
+    if (!ended_ && options_.since_text != nullptr && options_.until_text != nullptr &&
+        !before(options_.since_time, options_.until_time)) {
+        const char* since = shown_value(options_.since_text);
+        usage_error(out_, err_, "--since '%s' is not before --until '%s'", since,
+                    shown_value(options_.until_text));
+        return fail();
     }
-    return true;
+    ended_ = true;
+    return {};
 }
 
 bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err) {

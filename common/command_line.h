@@ -76,22 +76,53 @@ struct common_options {
 // The most options a program adds to the common ones.
 constexpr std::size_t most_program_options = 8;
 
-// Scans the words of the option command line: each common option into options, each of the
-// program's own (own, count of them, with ids from program_option, and the letters of its
-// short options, each a word of its own, "-b") handed to take_own(id, optarg), which gives
-// false once it has told a usage error. False after a usage error.
-bool scan_option_words(int argc, char** argv, const option* own, std::size_t count,
-                       const char* letters, common_options& options, line_writer& out,
-                       std::FILE* err, bool (*take_own)(void* program, int id, const char* value),
-                       void* program);
-template <class TakeOwn, std::size_t count>
-bool scan_options(int argc, char** argv, const option (&own)[count], common_options& options,
-                  line_writer& out, std::FILE* err, TakeOwn take_own, const char* letters = "") {
-    const auto take = [](void* program, int id, const char* value) {
-        return (*static_cast<TakeOwn*>(program))(id, value);
-    };
-    return scan_option_words(argc, argv, own, count, letters, options, out, err, take, &take_own);
-}
+// One of the program's own options, as the scan met it: its id (a letter for a short option)
+// and its value, nullptr for an option without one. False at the end of the words.
+struct option_word {
+    int id = 0;
+    const char* value = nullptr;
+    explicit operator bool() const { return id != 0; }
+};
+
+// The scan of the option command line, which the program drives:
+//     option_scanner scan(argc, argv, own_options, options, out, err);
+//     while (const option_word word = scan.next()) {
+//         switch (word.id) { ... }   // a usage error of the program's own ends the run
+//     }
+//     if (!scan.whole()) { return status_failure; }
+// Every common option goes into options; the program gets its own (own, with ids from
+// program_option, and the letters of its short options, each a word of its own: "-b"), each
+// value not empty. An unknown option, a value that can't be taken and a range that holds no
+// instant are usage errors, told by the scan: next() then gives the end, and whole() false.
+class option_scanner {
+  public:
+    template <std::size_t count>
+    option_scanner(int argc, char** argv, const option (&own)[count], common_options& options,
+                   line_writer& out, std::FILE* err, const char* letters = "")
+        : option_scanner(argc, argv, own, count, options, out, err, letters) {}
+    option_scanner(int argc, char** argv, const option* own, std::size_t count,
+                   common_options& options, line_writer& out, std::FILE* err, const char* letters);
+    option_scanner(const option_scanner&) = delete;
+    option_scanner& operator=(const option_scanner&) = delete;
+
+    option_word next();
+    bool whole() const { return whole_; }
+
+  private:
+    option_word fail();
+
+    int argc_;
+    char** argv_;
+    common_options& options_;
+    line_writer& out_;
+    std::FILE* err_;
+    const char* letters_;
+    char short_options_[16] = ":";
+    option table_[24] = {};  // the common options, the program's own, the end
+    std::int64_t now_;       // relative times count from one instant, the same for both bounds
+    bool ended_ = false;
+    bool whole_ = true;
+};
 
 // The value of an option, which may not be empty: false after the usage error (status 2).
 bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err);

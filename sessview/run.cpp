@@ -58,6 +58,46 @@ constexpr outcome_message positional_messages[] = {
     {log_end::read_error, "cannot read: %s\n", message_stream::out, sessview_cannot_open},
 };
 
+// --type: the types of the names given, which the first --type starts afresh.
+bool take_types(const char* names, sessview_program& program, bool& types_given, line_writer& out,
+                std::FILE* err) {
+    if (!types_given) {
+        program.types = 0;
+        types_given = true;
+    }
+    if (event_types_of(names, program.types)) {
+        return true;
+    }
+    char list[512];
+    line_writer text(nullptr, list, sizeof list - 1);
+    write_type_names(text);
+    list[text.size()] = '\0';
+    usage_error(out, err, "unknown event type in '%s'; the types are:\n%s", shown_value(names),
+                list);
+    return false;
+}
+
+// --call and --server: the events of any station asked for; the server's alone and a
+// station's contradict.
+bool take_station(const option_word& word, callsign_filter& filter, bool& server_only,
+                  line_writer& out, std::FILE* err) {
+    const bool server = word.id == option_server;
+    if (server && server_only) {
+        return true;  // again: the same as once
+    }
+    if (filter.count != 0 && (server || server_only)) {
+        usage_error(out, err, "--server and --call can't be given together");
+        return false;
+    }
+    if (filter.count == most_callsigns) {
+        usage_error(out, err, "more than %zu callsigns", most_callsigns);
+        return false;
+    }
+    server_only = server_only || server;
+    filter.add_option(server ? "ADMIN" : word.value);
+    return true;
+}
+
 int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     static const option own_options[] = {
         {"call", required_argument, nullptr, option_call},
@@ -66,56 +106,25 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     };
     common_options options;
     sessview_program program;
-    callsign_filter& filter = program.filter;
     bool server_only = false;
     bool types_given = false;
-    const auto take_own = [&](int id, const char* value) {
-        if (id == option_type) {
-            if (!value_given(value, "--type", out, err)) {
-                return false;
-            }
-            if (!types_given) {
-                program.types = 0;
-                types_given = true;
-            }
-            if (!event_types_of(value, program.types)) {
-                char names[512];
-                line_writer list(nullptr, names, sizeof names - 1);
-                write_type_names(list);
-                names[list.size()] = '\0';
-                usage_error(out, err, "unknown event type in '%s'; the types are:\n%s",
-                            shown_value(value), names);
-                return false;
-            }
-            return true;
+    option_scanner scan(argc, argv, own_options, options, out, err);
+    while (const option_word word = scan.next()) {
+        const bool taken = word.id == option_type
+                               ? take_types(word.value, program, types_given, out, err)
+                               : take_station(word, program.filter, server_only, out, err);
+        if (!taken) {
+            return status_failure;
         }
-        // The events of any station asked for; the server's alone and a station's contradict.
-        if (id == option_call && !value_given(value, "--call", out, err)) {
-            return false;
-        }
-        if (id == option_server && server_only) {
-            return true;  // again: the same as once
-        }
-        if (filter.count != 0 && (id == option_server || server_only)) {
-            usage_error(out, err, "--server and --call can't be given together");
-            return false;
-        }
-        if (filter.count == most_callsigns) {
-            usage_error(out, err, "more than %zu callsigns", most_callsigns);
-            return false;
-        }
-        server_only = server_only || id == option_server;
-        filter.add_option(id == option_call ? value : "ADMIN");
-        return true;
-    };
-    if (!scan_options(argc, argv, own_options, options, out, err, take_own)) {
+    }
+    if (!scan.whole()) {
         return status_failure;
     }
     if (int status; answered_without_logs(options, out, err, help, status)) {
         return status;
     }
     run_setup setup = setup_after_options(options, argc, argv);
-    setup.picked = setup.picked || filter.count != 0 || types_given;
+    setup.picked = setup.picked || program.filter.count != 0 || types_given;
     activity_report report;
     activity_summary figures;
     return run_option_files(program, setup, report, figures, out, err);

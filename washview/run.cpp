@@ -36,10 +36,11 @@ constexpr outcome_message positional_messages[] = {
 };
 
 int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
-    static const option own_options[] = {{nullptr, 0, nullptr, 0}};
     common_options options;
-    const auto no_own_option = [](int, const char*) { return false; };
-    if (!scan_options(argc, argv, own_options, options, out, err, no_own_option)) {
+    option_scanner scan(argc, argv, nullptr, 0, options, out, err, "");
+    while (scan.next()) {
+    }
+    if (!scan.whole()) {
         return status_failure;
     }
     if (int status; answered_without_logs(options, out, err, help, status)) {
