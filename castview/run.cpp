@@ -42,17 +42,11 @@ const program_help help = {
     "spreadsheet file. A log as the second word (a wildcard): the words read as\n"
     "castview LOG... [VIEW [CSVNAME]], a row per log.\n"
     "\n"
-    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n"
-    "  --text            the report (the default); several under \"==> FILE <==\"\n"
+    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n",
+    "record", "records", "log",
     "  --view=VIEW       the report's view: bytes, commands (the default),\n"
     "                    directories or none; -b, -c and -d as on the first line\n"
-    "  --json            one JSON object per record (JSON Lines)\n"
-    "  --csv             one CSV row per record, under a head line of field names\n"
-    "  --export=CSVFILE  append one totals row per log to the spreadsheet file\n"
-    "  --since=TIME      only the records from TIME on\n"
-    "  --until=TIME      only the records before TIME\n"
-    "  --summary[=WHAT]  rows of figures per log, and a picture; WHAT: day (a row\n"
-    "                    per UTC day), total (all logs alone) or day,total\n",
+    "  --export=CSVFILE  append one totals row per log to the spreadsheet file\n",
     // (the options of every program)
     "Exit status: 0 the report; 1 no log named; 2 the log can't be opened or read;\n"
     "255 the spreadsheet file or the standard output can't be written. With\n"

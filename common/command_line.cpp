@@ -317,7 +317,18 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
         return true;
     }
     if (options.help) {
-        out.text(help.head).text(common_options_help).text(help.tail).text(time_forms);
+        out.text(help.head).text(
+            "  --text            the report (the default); several under \"==> FILE <==\"\n");
+        out.text("  --json            one JSON object per ").text(help.one).text(" (JSON Lines)\n");
+        out.text("  --csv             one CSV row per ").text(help.one).text(", under a head\n");
+        out.text("                    line of the field names\n");
+        out.text(help.options);
+        out.text("  --since=TIME      only the ").text(help.many).text(" from TIME on\n");
+        out.text("  --until=TIME      only the ").text(help.many).text(" before TIME\n");
+        out.text("  --summary[=WHAT]  rows of figures per ").text(help.rows).text(", and a\n");
+        out.text("                    picture; WHAT: day (a row per UTC day), total (all\n");
+        out.text("                    logs alone) or day,total\n");
+        out.text(common_options_help).text(help.tail).text(time_forms);
         out.text("\nFull documentation: man ").text(program_name()).text("\n");
         return true;
     }

@@ -129,9 +129,16 @@ bool value_given(const char* value, const char* option_name, line_writer& out, s
 
 // A program's --help: its usage, words and own options, then (after the options of every
 // program) its exit statuses.
+// The options of every program are written once, with the program's words for what it
+// reports: one ("record", "reported event") and many ("records", "events"), and what a summary
+// row is per ("log", "log and station").
 struct program_help {
-    const char* head;
-    const char* tail;
+    const char* head;     // the usage and what the program does, to "With options..."
+    const char* one;      // what a JSON object or CSV row is of
+    const char* many;     // what --since and --until keep
+    const char* rows;     // what a summary row is per
+    const char* options;  // the program's own options
+    const char* tail;     // its exit statuses, and what else it says
 };
 
 // After the scan: a usage error when two formats are given, or the answer to --help (with the

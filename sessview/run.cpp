@@ -28,21 +28,14 @@ const program_help help = {
     "characters compared), and ADMIN keeps only the server's own. A log as the\n"
     "second word (a wildcard): the words read as sessview LOG... [CALLSIGN].\n"
     "\n"
-    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n"
-    "  --text            the report (the default); several under \"==> FILE <==\"\n"
-    "  --json            one JSON object per reported event (JSON Lines)\n"
-    "  --csv             one CSV row per reported event, under a head line of names\n"
+    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n",
+    "reported event", "events", "log and station",
     "  --call=CALLSIGN   only the events of this station, the callsign whole in any\n"
     "                    case, CALL-SSID that SSID alone (ADMIN: the server's);\n"
     "                    again for more stations\n"
     "  --server          only the server's own events, as --call=ADMIN\n"
     "  --type=NAME,...   only events of these activities, in any case, - or _ for\n"
-    "                    a blank (login,dl-done)\n"
-    "  --since=TIME      only the events from TIME on\n"
-    "  --until=TIME      only the events before TIME\n"
-    "  --summary[=WHAT]  rows of figures per log and station, and a picture; WHAT:\n"
-    "                    day (a row per UTC day), total (all logs alone) or\n"
-    "                    day,total\n",
+    "                    a blank (login,dl-done)\n",
     // (the options of every program)
     "Exit status: 0 the report, also of a damaged log; 1 no log named; 2 the log\n"
     "can't be opened or read; 255 a write error. With options: 0 every log whole;\n"

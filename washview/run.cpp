@@ -17,14 +17,8 @@ const program_help help = {
     "With a file name as the first word: the report of that log. A log among the\n"
     "words after it (a wildcard): every word a log.\n"
     "\n"
-    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n"
-    "  --text            the report (the default); several under \"==> FILE <==\"\n"
-    "  --json            one JSON object per upset (JSON Lines)\n"
-    "  --csv             one CSV row per upset, under a head line of the field names\n"
-    "  --since=TIME      only the upsets from TIME on\n"
-    "  --until=TIME      only the upsets before TIME\n"
-    "  --summary[=WHAT]  rows of figures per log, and a picture; WHAT: day (a row\n"
-    "                    per UTC day), total (all logs alone) or day,total\n",
+    "With options, or \"-\" first: each FILE in turn (standard input for \"-\" or none):\n",
+    "upset", "upsets", "log", "",
     // (the options of every program)
     "Exit status: 0 the report; 255 no file named; 254 the log can't be opened or\n"
     "read; 253 a write error. With options: 0 every log whole; 1 a log cut short;\n"
