@@ -2,10 +2,38 @@
 // The layout of a broadcast log and of its BL counter records.
 #pragma once
 
+#include <cstddef>
 #include <iterator>
 
-#include "castview.h"
 #include "record_field.h"
+
+// The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
+// field each.
+enum bl_counter : int {
+    fill_cmds,
+    start_cmds,
+    end_cmds,
+    no_replies_a,
+    no_replies_b,
+    no_replies_c,
+    bytes_requested,
+    bytes_overwritten,
+    bytes_too_old,
+    bytes_pfh_error,
+    bytes_fopen_error,
+    bytes_ended,
+    bytes_sent,
+    dir_requests,
+    dir_bytes_sent,
+    dir_ticks,
+    file_ticks,
+    stations_heard,
+    bytes_eof,
+    long_cmds,
+    bl_counter_count
+};
+
+constexpr std::size_t bl_body_size = 80;
 
 // A broadcast log: an optional version header (the word 2, then the log version as a signed
 // word), then BL counter records back to back. A log without the header is of version 1.

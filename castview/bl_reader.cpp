@@ -40,7 +40,7 @@ enum class record_result {
 };
 
 bool read_exactly(bl_reader& reader, std::FILE* log, unsigned char* into, std::size_t count) {
-    return read_piece(log, into, count, reader.log_offset) == piece::whole;
+    return read_piece(log, into, count, reader.offset) == piece::whole;
 }
 
 // The log's version: from its header, or 1 for a log without one; 0 or below when none can
@@ -65,7 +65,7 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
 // Inlined into next(), which the record loop calls for each record.
 [[gnu::always_inline]] inline record_result read_bl_record(bl_reader& reader, std::FILE* log,
                                                            bl_view& record) {
-    reader.record_offset = reader.log_offset;
+    reader.record_offset = reader.offset;
     // The length word and the log time, read in one piece; the first word of a log without a
     // version header is already in hand.
     unsigned char head[6];
@@ -78,7 +78,7 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
         from = 2;
     }
     const bool head_read = read_exactly(reader, log, head + from, sizeof head - from);
-    if (!head_read && reader.log_offset == reader.record_offset) {
+    if (!head_read && reader.offset == reader.record_offset) {
         return record_result::end_of_log;
     }
     ++reader.record_number;
@@ -131,10 +131,10 @@ log_outcome unreadable_header(bl_reader& reader, std::FILE* log) {
         return outcome_of(piece::fault, reader.record_offset);
     }
     log_outcome outcome;
-    if (reader.log_offset == 0) {
+    if (reader.offset == 0) {
         return outcome;
     }
-    if (reader.log_offset < 4) {
+    if (reader.offset < 4) {
         outcome.end = log_end::cut_short;
         std::snprintf(reader.reason, sizeof reader.reason, "version header cut short at byte 0");
     } else {
@@ -164,7 +164,7 @@ next_record bl_reader::next(std::FILE* log, bl_view& record) {
         log_version = read_log_version(*this, log);
         if (log_version <= 0) {
             ended = unreadable_header(*this, log);
-            ended.bytes_read = log_offset;
+            ended.bytes_read = offset;
             return next_record::end;
         }
     }
@@ -186,7 +186,7 @@ next_record bl_reader::next(std::FILE* log, bl_view& record) {
             ended.length = record.length_word;
             break;
     }
-    ended.bytes_read = log_offset;
+    ended.bytes_read = offset;
     return next_record::end;
 }
 
@@ -204,6 +204,6 @@ void bl_reader::decode(bl_view& record) const {
 
 log_outcome bl_reader::stopped() const {
     log_outcome outcome;
-    outcome.bytes_read = log_offset;
+    outcome.bytes_read = offset;
     return outcome;
 }

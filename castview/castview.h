@@ -7,41 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine.h"
+#include "bl_layout.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
+#include "program_contract.h"
 #include "record_field.h"
 #include "record_output.h"
-#include "records_seen.h"
-
-// The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
-// field each.
-enum bl_counter : int {
-    fill_cmds,
-    start_cmds,
-    end_cmds,
-    no_replies_a,
-    no_replies_b,
-    no_replies_c,
-    bytes_requested,
-    bytes_overwritten,
-    bytes_too_old,
-    bytes_pfh_error,
-    bytes_fopen_error,
-    bytes_ended,
-    bytes_sent,
-    dir_requests,
-    dir_bytes_sent,
-    dir_ticks,
-    file_ticks,
-    stations_heard,
-    bytes_eof,
-    long_cmds,
-    bl_counter_count
-};
-
-constexpr std::size_t bl_body_size = 80;
 
 // Exit statuses of castview's positional command line besides the result of the last close.
 enum castview_status : int {
@@ -110,7 +82,7 @@ struct bl_reader {
     bool first_record_read = false;  // newer_format is decided by the first record
     bool newer_format = true;
     std::uint32_t format_held = ~0u;  // the counters the log's format holds
-    std::uint64_t log_offset = 0;     // bytes read from the log so far
+    std::uint64_t offset = 0;         // bytes read from the log so far
     std::uint64_t record_offset = 0;  // where the record last read starts
     long record_number = 0;           // of the record last read, from 1
     // A body shorter than the buffer leaves the bytes of the record before it behind.

@@ -12,23 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "given_time.h"
 #include "line_writer.h"
 #include "log_input.h"
-#include "log_time.h"
-#include "record_output.h"
+#include "run_request.h"
 
 // True when a run's words call for the option command line: any word begins with "--", the
 // first word is "-", or the only word is "-h" (the help). A positional run has no word that
 // begins with "--".
 bool option_command_line(int argc, char** argv);
-
-// Exit statuses of the option command line; the highest of a run wins.
-enum option_status : int {
-    status_whole = 0,    // every log whole
-    status_damaged = 1,  // a log damaged or cut short
-    status_failure = 2,  // a file that can't be opened or read, a usage or a write error
-};
 
 // Ids of the options that every program has; a program numbers its own from program_option.
 enum common_option : int {
@@ -45,33 +36,8 @@ enum common_option : int {
     program_option,
 };
 
-// What --summary asks for: a row per log, or per log and UTC day ("day"); "total" keeps only the
-// rows of all logs together.
-struct summary_request {
-    bool wanted = false;
-    bool by_day = false;
-    bool only_total = false;
-};
-
 // Reads the value of --summary: none, or a comma list of "day" and "total".
 bool summary_request_of(const char* value, summary_request& request);
-
-// What the common options of a run ask for.
-struct common_options {
-    output_format format = output_format::text;
-    unsigned formats_given = 0;  // a bit for each format option: two of them are a usage error
-    bool help = false;
-    bool version = false;
-    const char* label = nullptr;  // the name of standard input in messages and records
-    time_range range;             // the records reported: since <= time < until
-    // --since and --until as given, when they are: a range that holds no instant is refused.
-    const char* since_text = nullptr;
-    const char* until_text = nullptr;
-    given_time since_time;
-    given_time until_time;
-    summary_request summary;
-    bool unique = false;  // a record an earlier log of the run held is left out
-};
 
 // The most options a program adds to the common ones.
 constexpr std::size_t most_program_options = 8;
@@ -147,25 +113,8 @@ struct program_help {
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,
                            const program_help& help, int& status);
 
-// The log files that follow the options, or standard input alone, which is named by its label
-// when it has one.
-struct file_list {
-    char** names;
-    int count;
-    const char* label;
-    bool is_stdin(int i) const;
-    const char* name(int i) const;
-};
 file_list files_after_options(int argc, char** argv, const char* label);
 
-// What a run of the option command line reads, and how: its options, its files, and whether
-// a range or filter picks the records (then a log of which none is reported, and which ends
-// whole, shows nothing in the text report, not even its banner and head).
-struct run_setup {
-    const common_options& options;
-    file_list files;
-    bool picked;
-};
 run_setup setup_after_options(const common_options& options, int argc, char** argv);
 
 // For a run that exports: a closed pipe on standard output must not cost a row, so it is made

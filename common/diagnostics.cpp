@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "run_request.h"
 #include "utf8.h"
 
 namespace {
@@ -174,7 +175,7 @@ int usage_error(line_writer& out, std::FILE* err, const char* format, ...) {
     std::vfprintf(err, format, arguments);
     va_end(arguments);
     std::fprintf(err, "\nTry '%s --help' for more information.\n", current_program);
-    return 2;
+    return status_failure;
 }
 
 int run_status(line_writer& out, std::FILE* err, int status, int write_error_status,

@@ -1,45 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The engine of the three programs: one file loop and one record loop over a program's reader,
 // which hand each record, decoded once into a small view, to the sink of the run: the text
-// report, JSON or CSV records, or a summary.
-//
-// A program is a class P with:
-//   using reader = ...;   the state of one log, started afresh for each: where it is and what
-//                         it keeps between records; with
-//       next_record next(std::FILE*, view&)  the next record framed: its time in the view
-//       void decode(view&)                   the rest of the view, once the record is taken
-//       log_outcome outcome() const          how the log ended, once next gave end
-//       log_outcome stopped() const          a log left whole where the run stopped it
-//       const char* end_reason() const       the program's words for how it ended, or nullptr
-//       record_bytes raw(const view&) const  the record's bytes, as --unique compares them
-//   using view = ...;     one record as the reader decoded it; with
-//       bool dated() const, log_time time() const   its time, when its bytes hold one
-//   static constexpr bool reads_on_after_write_error;  the records stop, the reading goes on
-//   reader new_reader() const;
-//   bool selected(const view&) const;                  the program's own selection
-//   void took(const reader&, const view&);             each record of the range (castview's totals)
-//   int before_logs(line_writer&, std::FILE* err);     a status of 2 ends the run there
-//   int after_log(const reader&, const log_outcome&, const range_tally&, const char* name,
-//                 line_writer&, std::FILE* err);
-//   int after_logs(line_writer&, std::FILE* err);
-//   bool closed_pipe_is_write_error() const;           a closed standard output is no quiet end
-//   void tell_unopened(line_writer&, std::FILE* err, const char* name, int error) const;
-//                                                      the message of a file that can't be opened
-//
-// A sink is a class with:
-//   void begin_run(line_writer&);
-//   void begin_log(const char* name, line_writer&);
-//   void take(const reader&, const view&, line_writer&);
-//   void records_ended(bool whole, line_writer&);    the log's records are read: whether whole
-//   void end_log(const log_outcome&, const char* name, line_writer&);
-//   int end_run(line_writer&, std::FILE* err);
-// A program's text report has the same steps but records_ended; text_sink runs it.
+// report, JSON or CSV records, or a summary. What a program and a sink provide is the contract
+// of program_contract.h, checked when the engine is compiled for a program.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 #include "command_line.h"
 #include "compressed_log.h"
@@ -47,24 +17,62 @@
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
+#include "program_contract.h"
 #include "record_output.h"
 #include "records_seen.h"
 #include "summary.h"
 
-// What a reader's next() gives.
-enum class next_record : std::uint8_t {
-    record,   // a record, in the view
-    empty,    // a record that counts in its range but has nothing to show (an empty BL body)
-    skipped,  // a record that the reader's own filter passes over (sessview's callsigns)
-    end,      // the log ended: the reader's outcome() says how
-};
+// The contract, checked when the engine is compiled for a program, a report and a summary: a
+// step that is missing is an error that names it.
+template <class P>
+using new_reader_step = decltype(some<const P>().new_reader());
+template <class P>
+using next_step = decltype(some<typename P::reader>().next(nullptr, some<typename P::view>()));
+template <class P>
+using decode_step = decltype(some<const typename P::reader>().decode(some<typename P::view>()));
+template <class P>
+using raw_step = decltype(some<const typename P::reader>().raw(some<typename P::view>()));
+template <class P>
+using end_reason_step = decltype(some<const typename P::reader>().end_reason());
+template <class P>
+using dated_step =
+    decltype(some<const typename P::view>().dated(), some<const typename P::view>().time());
+template <class P>
+using selected_step = decltype(some<const P>().selected(some<const typename P::view>()));
+template <class P>
+using after_log_step =
+    decltype(some<P>().after_log(some<const typename P::reader>(), some<const log_outcome>(),
+                                 some<const range_tally>(), "", some<line_writer>(), nullptr));
+template <class P>
+using tell_unopened_step =
+    decltype(some<const P>().tell_unopened(some<line_writer>(), nullptr, "", 0));
+template <class P>
+using write_record_step =
+    decltype(P::name_columns(some<record_output>()),
+             P::write_record(some<record_output>(), "", some<const typename P::reader>(),
+                             some<const typename P::view>()));
 
-// The records of a log within the run's range, all of them: castview's export counts and dates
-// by them.
-struct range_tally {
-    long records = 0;
-    log_time last_time = 0;
-};
+template <class P>
+constexpr bool program_contract_holds() {
+    static_assert(provides<new_reader_step, P>::value, "a program gives new_reader()");
+    static_assert(provides<next_step, P>::value, "a reader gives next(log, view)");
+    static_assert(provides<decode_step, P>::value, "a reader gives decode(view)");
+    static_assert(provides<raw_step, P>::value, "a reader gives raw(view) for --unique");
+    static_assert(provides<end_reason_step, P>::value, "a reader gives end_reason()");
+    static_assert(provides<dated_step, P>::value, "a view gives dated() and time()");
+    static_assert(provides<selected_step, P>::value, "a program gives selected(view)");
+    static_assert(provides<after_log_step, P>::value, "a program gives after_log(...)");
+    static_assert(provides<tell_unopened_step, P>::value, "a program gives tell_unopened(...)");
+    static_assert(provides<write_record_step, P>::value,
+                  "a program gives name_columns() and write_record(...)");
+    return true;
+}
+
+template <class R>
+using report_steps =
+    decltype(some<R>().begin_run(some<line_writer>()), some<R>().begin_log("", some<line_writer>()),
+             some<R>().end_log(some<const log_outcome>(), "", some<line_writer>()),
+             some<R>().end_run(some<line_writer>(), nullptr));
 
 // Writes out what the report holds: before a read of a log that would wait.
 void write_out_report(void* out);
@@ -135,28 +143,6 @@ log_outcome read_one_log(Program& program, typename Program::reader& reader, std
     return read_log(program, reader, log, log_may_wait(log), time_range{}, report, tally, out);
 }
 
-// The steps of a program that takes every record it reads and has nothing to do before, after
-// each or after all logs: sessview's and washview's.
-struct no_program_steps {
-    template <class View>
-    bool selected(const View&) const {
-        return true;
-    }
-    template <class Reader, class View>
-    void took(const Reader&, const View&) {}
-    int before_logs(line_writer&, std::FILE*) { return status_whole; }
-    template <class Reader>
-    int after_log(const Reader&, const log_outcome&, const range_tally&, const char*, line_writer&,
-                  std::FILE*) {
-        return status_whole;
-    }
-    int after_logs(line_writer&, std::FILE*) { return status_whole; }
-    bool closed_pipe_is_write_error() const { return false; }
-    void tell_unopened(line_writer& out, std::FILE* err, const char* name, int error) const {
-        file_error(out, err, name, error);
-    }
-};
-
 // A log just opened, as the run reads it: through its decompressor when it is compressed.
 // nullptr after the message when this build can't read its format or make its decompressor;
 // the log is then still open.
@@ -180,6 +166,7 @@ int tell_end(const log_outcome& outcome, const char* reason, const char* name, l
 template <class Program, class Sink>
 int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer& out,
               std::FILE* err) {
+    static_assert(program_contract_holds<Program>());
     if (int status = program.before_logs(out, err); status != status_whole) {
         return status;
     }
@@ -258,6 +245,9 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
 // whole, when they come before the message that says so.
 template <class Report>
 class text_sink {
+    static_assert(provides<report_steps, Report>::value,
+                  "a report gives begin_run, begin_log, take, end_log and end_run");
+
   public:
     text_sink(Report& report, const run_setup& setup)
         : report_(report), banners_(setup.files.count > 1), picked_(setup.picked) {}
@@ -336,13 +326,6 @@ class records_sink {
     record_output columns_;
     const char* file_ = "";
 };
-
-// The five columns that every record has first: its file, its number in the file (from 1), its
-// offset, and its log time raw and in ISO 8601 (null both for a record too short to hold it).
-constexpr std::size_t record_head_columns = 5;
-void name_record_head(record_output& columns);
-void write_record_head(record_output& columns, const char* file, long number, std::uint64_t offset,
-                       bool dated, log_time time);
 
 // The option command line's run over its files, through the sink it asks for: a summary of the
 // program's figures, the text report, or JSON or CSV records.

@@ -8,15 +8,8 @@
 #include <cstdio>
 
 #include "line_writer.h"
+#include "program_contract.h"
 #include "summary_table.h"
-
-// A record's bytes as its reader holds them, and a word that tells records of one layout
-// apart beyond them (castview's length word, of a body longer than what is kept).
-struct record_bytes {
-    const unsigned char* bytes;
-    std::size_t length;
-    std::uint64_t tag;
-};
 
 // The most records a run keeps for --unique: beyond them, records are kept unchecked, and the
 // run says so.

@@ -30,12 +30,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "command_line.h"
 #include "diagnostics.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
+#include "program_contract.h"
 #include "record_output.h"
+#include "run_request.h"
 #include "summary_picture.h"
 #include "summary_table.h"
 
@@ -162,8 +163,16 @@ void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits
 
 // The summary of a run: the rows of the log being read and of all logs, the picture, and the
 // text table or machine rows.
+// The part of a summary's contract that holds for every program.
+template <class P>
+using summary_steps = decltype(typename P::figures{}, P::columns[0].figure, P::records_in_text,
+                               P::picture_name, P::limits);
+
 template <class P>
 class summary_run {
+    static_assert(provides<summary_steps, P>::value,
+                  "a summary gives figures, columns, records_in_text, picture_name and limits");
+
   public:
     using figures = typename P::figures;
     using table = summary_table<figures>;
@@ -259,9 +268,9 @@ class summary_run {
         }
         if (overflowed_) {
             write_summary_overflow(out, err, P::limits);
-            return 2;
+            return status_failure;
         }
-        return 0;
+        return status_whole;
     }
 
   private:

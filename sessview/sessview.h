@@ -8,12 +8,11 @@
 #include <cstdio>
 
 #include "activity_layout.h"
-#include "engine.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
+#include "program_contract.h"
 #include "record_output.h"
-#include "records_seen.h"
 
 constexpr std::size_t session_slots = 20;
 constexpr std::size_t most_callsigns = 32;  // of one run's filter
@@ -69,7 +68,7 @@ struct activity_view {
     bool dir_of_selection;
     std::int32_t upload_seconds;
     bool upload_seconds_known;
-    long number;         // in its log, from 1
+    long number;  // in its log, from 1
     std::uint64_t offset;
 
     bool dated() const { return has_time; }

@@ -12,7 +12,7 @@ next_record seu_reader::next(std::FILE* log, seu_view& upset) {
     }
     upset.bytes = record;
     upset.at = seu(record, log_time_field);
-    upset.number = ++number;
+    upset.number = ++record_number;
     upset.offset = record_offset;
     return next_record::record;
 }

@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine.h"
 #include "line_writer.h"
 #include "log_input.h"
 #include "log_time.h"
+#include "program_contract.h"
 #include "record_output.h"
-#include "records_seen.h"
 #include "seu_layout.h"
 
 // Exit statuses of washview's positional command line.
@@ -27,7 +26,7 @@ struct seu_view {
     const unsigned char* bytes;  // the record's 19 bytes
     log_time at;
     seu_place place;
-    bool fixed;  // fixed by the wash: the byte offset and pattern are shown
+    bool fixed;   // fixed by the wash: the byte offset and pattern are shown
     long number;  // in its log, from 1
     std::uint64_t offset;
 
@@ -38,8 +37,8 @@ struct seu_view {
 // What the reader keeps of one log: where it is, and the record last read.
 struct seu_reader {
     unsigned char record[seu_record_size] = {};
-    std::uint64_t offset = 0;
-    long number = 0;
+    std::uint64_t offset = 0;  // bytes read from the log so far
+    long record_number = 0;    // of the record last read, from 1
     log_outcome ended;
 
     next_record next(std::FILE* log, seu_view& upset);
