@@ -98,6 +98,34 @@ int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
     return run_status(out, err, status, status_failure, true);
 }
 
+// The positional command line's export: the log's totals row into the spreadsheet file of
+// the third word. Gives the status of its close, the last one of the run.
+int append_positional_row(const castview_program& program, const bl_reader& reader, char** argv,
+                          line_writer& out, std::FILE* err) {
+    const file_list read_log_name = {argv + 1, 1, nullptr};
+    if (const char* refusal = export_refusal_of(argv[3], read_log_name)) {
+        cannot_write(out, err, argv[3], refusal);
+        return castview_failure;
+    }
+    spreadsheet_file file;
+    const bool opened = open_spreadsheet_file(argv[3], file, out.stream());
+    if (const char* refusal = opened ? opened_export_refusal(file, read_log_name) : nullptr) {
+        close_spreadsheet_file(file);
+        cannot_write(out, err, argv[3], refusal);
+        return castview_failure;
+    }
+    bool appended = opened && append_csv_row(program.totals, reader.newer_format,
+                                             reader.kept_log_time, file, out);
+    if (file.descriptor >= 0) {
+        appended = close_spreadsheet_file(file) && appended;
+    }
+    if (!appended) {
+        cannot_write(out, err, argv[3], nullptr);
+        return castview_failure;
+    }
+    return 0;
+}
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
         for (const char* line : usage_lines) {
@@ -143,29 +171,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         return run_status(out, err, status, castview_failure);
     }
     if (exporting) {
-        // The status is that of the last close: the spreadsheet file's, once its row is in.
-        status = 0;
-        const file_list read_log_name = {argv + 1, 1, nullptr};
-        if (const char* refusal = export_refusal_of(argv[3], read_log_name)) {
-            cannot_write(out, err, argv[3], refusal);
-            return run_status(out, err, castview_failure, castview_failure);
-        }
-        spreadsheet_file file;
-        const bool opened = open_spreadsheet_file(argv[3], file, out.stream());
-        if (const char* refusal = opened ? opened_export_refusal(file, read_log_name) : nullptr) {
-            close_spreadsheet_file(file);
-            cannot_write(out, err, argv[3], refusal);
-            return run_status(out, err, castview_failure, castview_failure);
-        }
-        bool appended = opened && append_csv_row(program.totals, reader.newer_format,
-                                                 reader.kept_log_time, file, out);
-        if (file.descriptor >= 0) {
-            appended = close_spreadsheet_file(file) && appended;
-        }
-        if (!appended) {
-            cannot_write(out, err, argv[3], nullptr);
-            status = castview_failure;
-        }
+        status = append_positional_row(program, reader, argv, out, err);
     }
     return run_status(out, err, status, castview_failure);
 }

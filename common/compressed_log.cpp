@@ -393,86 +393,103 @@ void end_format(decompressor& d) {
     }
 }
 
-// One step of the format's decompressor from the compressed bytes in hand into out; produced
+// One step of each format's decompressor from the compressed bytes in hand into out; produced
 // counts what it gave.
-step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
-    switch (d.kind) {
 #if PACSAT_WITH_GZIP
-        case compression::gzip: {
-            z_stream& z = d.gzip;
-            z.next_in = d.input;
-            z.avail_in = static_cast<uInt>(d.left);
-            z.next_out = out;
-            z.avail_out = static_cast<uInt>(size);
-            const int result = zlib.decompress(&z, Z_NO_FLUSH);
-            produced = size - z.avail_out;
-            d.input = z.next_in;
-            d.left = z.avail_in;
-            if (result == Z_STREAM_END) {
-                // Another member may follow: it is read as the same log.
-                return zlib.reset(&z) == Z_OK ? step::ended : step::damaged;
-            }
-            return result == Z_OK || result == Z_BUF_ERROR ? step::going : step::damaged;
-        }
+step gzip_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    z_stream& z = d.gzip;
+    z.next_in = d.input;
+    z.avail_in = static_cast<uInt>(d.left);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(size);
+    const int result = zlib.decompress(&z, Z_NO_FLUSH);
+    produced = size - z.avail_out;
+    d.input = z.next_in;
+    d.left = z.avail_in;
+    if (result == Z_STREAM_END) {
+        // Another member may follow: it is read as the same log.
+        return zlib.reset(&z) == Z_OK ? step::ended : step::damaged;
+    }
+    return result == Z_OK || result == Z_BUF_ERROR ? step::going : step::damaged;
+}
 #endif
 #if PACSAT_WITH_XZ
-        case compression::xz: {
-            lzma_stream& x = d.xz;
-            x.next_in = d.input;
-            x.avail_in = d.left;
-            x.next_out = out;
-            x.avail_out = size;
-            const lzma_ret result =
-                lzma.decompress(&x, d.source_ended && d.left == 0 ? LZMA_FINISH : LZMA_RUN);
-            produced = size - x.avail_out;
-            d.input = const_cast<unsigned char*>(x.next_in);
-            d.left = x.avail_in;
-            if (result == LZMA_STREAM_END) {
-                return step::ended;
-            }
-            // No progress at the end of the input: the caller finds the data cut short.
-            return result == LZMA_OK || result == LZMA_BUF_ERROR ? step::going : step::damaged;
-        }
+step xz_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    lzma_stream& x = d.xz;
+    x.next_in = d.input;
+    x.avail_in = d.left;
+    x.next_out = out;
+    x.avail_out = size;
+    const lzma_ret result =
+        lzma.decompress(&x, d.source_ended && d.left == 0 ? LZMA_FINISH : LZMA_RUN);
+    produced = size - x.avail_out;
+    d.input = const_cast<unsigned char*>(x.next_in);
+    d.left = x.avail_in;
+    if (result == LZMA_STREAM_END) {
+        return step::ended;
+    }
+    // No progress at the end of the input: the caller finds the data cut short.
+    return result == LZMA_OK || result == LZMA_BUF_ERROR ? step::going : step::damaged;
+}
 #endif
 #if PACSAT_WITH_ZSTD
-        case compression::zstd: {
-            ZSTD_inBuffer in = {d.input, d.left, 0};
-            ZSTD_outBuffer to = {out, size, 0};
-            const std::size_t result = zstd.decompress(d.zstd, &to, &in);
-            produced = to.pos;
-            d.input += in.pos;
-            d.left -= in.pos;
-            if (zstd.is_error(result)) {
-                return step::damaged;
-            }
-            // 0: a frame ended and all of it is out; another may follow.
-            return result == 0 ? step::ended : step::going;
-        }
+step zstd_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    ZSTD_inBuffer in = {d.input, d.left, 0};
+    ZSTD_outBuffer to = {out, size, 0};
+    const std::size_t result = zstd.decompress(d.zstd, &to, &in);
+    produced = to.pos;
+    d.input += in.pos;
+    d.left -= in.pos;
+    if (zstd.is_error(result)) {
+        return step::damaged;
+    }
+    // 0: a frame ended and all of it is out; another may follow.
+    return result == 0 ? step::ended : step::going;
+}
 #endif
 #if PACSAT_WITH_BZIP2
-        case compression::bzip2: {
-            bz_stream& b = d.bzip2;
-            b.next_in = reinterpret_cast<char*>(d.input);
-            b.avail_in = static_cast<unsigned>(d.left);
-            b.next_out = reinterpret_cast<char*>(out);
-            b.avail_out = static_cast<unsigned>(size);
-            const int result = bzip2.decompress(&b);
-            produced = size - b.avail_out;
-            d.input = reinterpret_cast<unsigned char*>(b.next_in);
-            d.left = b.avail_in;
-            if (result == BZ_STREAM_END) {
-                // Another stream may follow, as bzcat reads it.
-                bzip2.end(&b);
-                b = bz_stream{};
-                return bzip2.init(&b, 0, 0) == BZ_OK ? step::ended : step::damaged;
-            }
-            return result == BZ_OK ? step::going : step::damaged;
-        }
+step bzip2_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    bz_stream& b = d.bzip2;
+    b.next_in = reinterpret_cast<char*>(d.input);
+    b.avail_in = static_cast<unsigned>(d.left);
+    b.next_out = reinterpret_cast<char*>(out);
+    b.avail_out = static_cast<unsigned>(size);
+    const int result = bzip2.decompress(&b);
+    produced = size - b.avail_out;
+    d.input = reinterpret_cast<unsigned char*>(b.next_in);
+    d.left = b.avail_in;
+    if (result == BZ_STREAM_END) {
+        // Another stream may follow, as bzcat reads it.
+        bzip2.end(&b);
+        b = bz_stream{};
+        return bzip2.init(&b, 0, 0) == BZ_OK ? step::ended : step::damaged;
+    }
+    return result == BZ_OK ? step::going : step::damaged;
+}
+#endif
+
+step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    produced = 0;
+    switch (d.kind) {
+#if PACSAT_WITH_GZIP
+        case compression::gzip:
+            return gzip_step(d, out, size, produced);
+#endif
+#if PACSAT_WITH_XZ
+        case compression::xz:
+            return xz_step(d, out, size, produced);
+#endif
+#if PACSAT_WITH_ZSTD
+        case compression::zstd:
+            return zstd_step(d, out, size, produced);
+#endif
+#if PACSAT_WITH_BZIP2
+        case compression::bzip2:
+            return bzip2_step(d, out, size, produced);
 #endif
         default:
             (void)out;
             (void)size;
-            produced = 0;
             return step::damaged;
     }
 }

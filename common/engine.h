@@ -160,9 +160,58 @@ void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, s
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err);
 
-// The file loop of the option command line: each file in turn, with a message for a file
-// that can't be opened, a compressed log or a log that did not end whole, and the program's
-// steps before, after each and after all logs. Gives the highest status.
+// One file of the option command line's loop: opened, read through its decompressor when it
+// is compressed, its records to the sink, its message when it did not end whole, closed; gives
+// the file's status.
+template <class Program, class Sink>
+int run_file(Program& program, const run_setup& setup, const char* name, bool from_stdin,
+             Sink& sink, records_seen* seen, line_writer& out, std::FILE* err) {
+    std::FILE* log = open_log(name, from_stdin);
+    if (log == nullptr) {
+        // A log that can't be opened ends at once, as one whose first read fails.
+        log_outcome unread;
+        unread.end = log_end::read_error;
+        unread.error = errno;
+        program.tell_unopened(out, err, name, unread.error);
+        sink.end_log(unread, name, out);
+        program.after_log(program.new_reader(), unread, range_tally{}, name, out, err);
+        return status_failure;
+    }
+    typename Program::reader reader = program.new_reader();
+    range_tally tally;
+    int status = status_whole;
+    log_outcome outcome;
+    const bool may_wait = log_may_wait(log);
+    if (may_wait) {
+        out.flush_through();  // the report so far, before a read that may wait
+    }
+    if (std::FILE* read = readable_log(log, name, out, err)) {
+        log = read;
+        sink.begin_log(name, out);
+        if (seen != nullptr) {
+            seen->begin_log(name);
+        }
+        outcome =
+            read_log(program, reader, log, may_wait, setup.options.range, sink, tally, out, seen);
+        const char* reason = settle_compressed_end(log, outcome, reader.end_reason());
+        sink.records_ended(outcome.end == log_end::whole && reason == nullptr, out);
+        status = tell_end(outcome, reason, name, out, err);
+    } else {
+        // No log to report: damaged from its first byte on, as far as records go.
+        outcome.end = log_end::damaged;
+        status = status_damaged;
+    }
+    if (close_log(log) != 0 && outcome.end != log_end::read_error) {
+        file_error(out, err, name, errno);
+        status = status_failure;
+    }
+    sink.end_log(outcome, name, out);
+    const int after = program.after_log(reader, outcome, tally, name, out, err);
+    return after > status ? after : status;
+}
+
+// The file loop of the option command line: each file in turn (run_file), and the program's
+// steps before and after all logs. Gives the highest status.
 template <class Program, class Sink>
 int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer& out,
               std::FILE* err) {
@@ -182,52 +231,9 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
         if (out.failed() && !Program::reads_on_after_write_error) {
             break;
         }
-        const char* name = files.name(i);
-        std::FILE* log = open_log(name, files.is_stdin(i));
-        if (log == nullptr) {
-            // A log that can't be opened ends at once, as one whose first read fails.
-            log_outcome unread;
-            unread.end = log_end::read_error;
-            unread.error = errno;
-            program.tell_unopened(out, err, name, unread.error);
-            status = status_failure;
-            sink.end_log(unread, name, out);
-            program.after_log(program.new_reader(), unread, range_tally{}, name, out, err);
-            continue;
-        }
-        typename Program::reader reader = program.new_reader();
-        range_tally tally;
-        int log_status = status_whole;
-        log_outcome outcome;
-        const bool may_wait = log_may_wait(log);
-        if (may_wait) {
-            out.flush_through();  // the report so far, before a read that may wait
-        }
-        std::FILE* read = readable_log(log, name, out, err);
-        if (read == nullptr) {
-            // No log to report: damaged from its first byte on, as far as records go.
-            outcome.end = log_end::damaged;
-            log_status = status_damaged;
-        } else {
-            log = read;
-            sink.begin_log(name, out);
-            if (seen != nullptr) {
-                seen->begin_log(name);
-            }
-            outcome = read_log(program, reader, log, may_wait, setup.options.range, sink, tally,
-                               out, seen);
-            const char* reason = settle_compressed_end(log, outcome, reader.end_reason());
-            sink.records_ended(outcome.end == log_end::whole && reason == nullptr, out);
-            log_status = tell_end(outcome, reason, name, out, err);
-        }
-        if (close_log(log) != 0 && outcome.end != log_end::read_error) {
-            file_error(out, err, name, errno);
-            log_status = status_failure;
-        }
-        sink.end_log(outcome, name, out);
-        const int after = program.after_log(reader, outcome, tally, name, out, err);
-        log_status = after > log_status ? after : log_status;
-        status = log_status > status ? log_status : status;
+        const int file_status =
+            run_file(program, setup, files.name(i), files.is_stdin(i), sink, seen, out, err);
+        status = file_status > status ? file_status : status;
     }
     const int run_end = sink.end_run(out, err);
     const int after_logs = program.after_logs(out, err);
