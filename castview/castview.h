@@ -193,8 +193,5 @@ class bl_report {
     date_cache dates_;
 };
 
-// The option command line: many logs, JSON Lines and CSV records, an export per log.
-int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err);
-
 // The whole program: command line, report, export; returns the exit status.
 int castview_run(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -63,7 +63,7 @@ void cannot_write(line_writer& out, std::FILE* err, const char* csv_name, const 
     diagnose(out, err, "castview - Error: cannot write ");
     char buffer[256];
     line_writer message(err, buffer, sizeof buffer);
-    message.outside_text(csv_name);
+    message.text_marked_on_terminal(csv_name);
     if (reason != nullptr) {
         message.text(": ").text(reason);
     }
@@ -82,9 +82,9 @@ int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
         }
     }
     if (view_at + 2 < argc) {
-        const char* sheet = shown_value(argv[view_at + 1]);
+        const char* sheet = escaped_value(argv[view_at + 1]);
         usage_error(out, err, "'%s' follows the spreadsheet file '%s'",
-                    shown_value(argv[view_at + 2]), sheet);
+                    escaped_value(argv[view_at + 2]), sheet);
         return run_status(out, err, status_failure, status_failure, true);
     }
     castview_program program;
@@ -176,9 +176,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     return run_status(out, err, status, castview_failure);
 }
 
-}  // namespace
-
-int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err) {
+int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
     static const option own_options[] = {
         {"view", required_argument, nullptr, option_view},
         {"export", required_argument, nullptr, option_export},
@@ -191,7 +189,7 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
         switch (word.id) {
             case option_view:
                 if (!view_of_name(word.value, view)) {
-                    usage_error(out, err, "unknown view '%s'", shown_value(word.value));
+                    usage_error(out, err, "unknown view '%s'", escaped_value(word.value));
                     return status_failure;
                 }
                 break;
@@ -220,7 +218,8 @@ int castview_run_options(int argc, char** argv, line_writer& out, std::FILE* err
     return run_option_files(program, setup, report, figures, out, err);
 }
 
+}  // namespace
+
 int castview_run(int argc, char** argv, std::FILE* stream, std::FILE* err) {
-    return run_command_lines("castview", run_positional, castview_run_options, argc, argv, stream,
-                             err);
+    return run_command_lines("castview", run_positional, run_with_options, argc, argv, stream, err);
 }

@@ -88,7 +88,7 @@ constexpr option common_long_options[] = {
 bool take_time_bound(const char* option_name, std::int64_t now, const char*& text, given_time& time,
                      time_range& range, std::int64_t& bound, line_writer& out, std::FILE* err) {
     if (!parse_given_time(optarg, now, time)) {
-        usage_error(out, err, "invalid time '%s' for %s", shown_value(optarg), option_name);
+        usage_error(out, err, "invalid time '%s' for %s", escaped_value(optarg), option_name);
         return false;
     }
     text = optarg;
@@ -116,7 +116,7 @@ bool take_common_option(int id, common_options& options, std::int64_t now, line_
         case option_summary:
             if (!summary_request_of(optarg, options.summary)) {
                 usage_error(out, err, "unknown summary '%s': give day, total or day,total",
-                            shown_value(optarg));
+                            escaped_value(optarg));
                 return false;
             }
             return true;
@@ -166,7 +166,7 @@ bool ambiguous(const char* word, const option* long_options, char (&possibilitie
 void option_error(line_writer& out, std::FILE* err, int result, int argc, char** argv,
                   const option* long_options) {
     if (result == ':') {
-        usage_error(out, err, "option '%s' needs a value", shown_value(argv[optind - 1]));
+        usage_error(out, err, "option '%s' needs a value", escaped_value(argv[optind - 1]));
         return;
     }
     if (optopt != 0) {
@@ -176,14 +176,14 @@ void option_error(line_writer& out, std::FILE* err, int result, int argc, char**
         const bool within_word =
             optind < argc && argv[optind][0] == '-' && argv[optind][1] == static_cast<char>(optopt);
         usage_error(out, err, "unrecognized option '%s'",
-                    shown_value(within_word ? argv[optind] : argv[optind - 1]));
+                    escaped_value(within_word ? argv[optind] : argv[optind - 1]));
         return;
     }
     const char* word = argv[optind - 1];
     if (char possibilities[256]; ambiguous(word, long_options, possibilities)) {
         const std::size_t name_length = std::strcspn(word, "=");
         // The possibilities on a line of their own where one line would pass 80 columns.
-        const char* name = shown_value(word, name_length);
+        const char* name = escaped_value(word, name_length);
         const std::size_t one_line = std::strlen(program_name()) + std::strlen(name) +
                                      std::strlen(possibilities) +
                                      sizeof ": option '' is ambiguous; possibilities: " - 1;
@@ -191,7 +191,7 @@ void option_error(line_writer& out, std::FILE* err, int result, int argc, char**
                     one_line <= 80 ? " " : "\n  ", possibilities);
         return;
     }
-    usage_error(out, err, "unrecognized option '%s'", shown_value(word));
+    usage_error(out, err, "unrecognized option '%s'", escaped_value(word));
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ option_word option_scanner::next() {
         // A short option is a word of its own: "-b", not the first letter of "-b.log".
         const char* word = argv_[optind - 1];
         if (letter && (word[0] != '-' || word[1] != id || word[2] != '\0')) {
-            usage_error(out_, err_, "unrecognized option '%s'", shown_value(argv_[optind]));
+            usage_error(out_, err_, "unrecognized option '%s'", escaped_value(argv_[optind]));
             return fail();
         }
         if (id < option_json && !letter) {
@@ -285,9 +285,9 @@ option_word option_scanner::next() {
     }
     if (!ended_ && options_.since_text != nullptr && options_.until_text != nullptr &&
         !before(options_.since_time, options_.until_time)) {
-        const char* since = shown_value(options_.since_text);
+        const char* since = escaped_value(options_.since_text);
         usage_error(out_, err_, "--since '%s' is not before --until '%s'", since,
-                    shown_value(options_.until_text));
+                    escaped_value(options_.until_text));
         return fail();
     }
     ended_ = true;
@@ -403,7 +403,7 @@ int tell_message(const outcome_message& message, const char* path, int close_sta
             out.text(message.text);
         } else {
             out.text(message.text, static_cast<std::size_t>(name_at - message.text));
-            out.outside_text(path).text(name_at + 2);
+            out.text_marked_on_terminal(path).text(name_at + 2);
         }
     }
     return message.status == status_of_close ? close_status : message.status;

@@ -59,7 +59,7 @@ const char* escape_of(unsigned char byte) {
 
 }  // namespace
 
-void write_shown_text(line_writer& out, const char* text, std::size_t length) {
+void write_escaped_text(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i < length;) {
         const text_character shown = character_at(bytes + i, length - i);
@@ -78,11 +78,11 @@ void write_shown_text(line_writer& out, const char* text, std::size_t length) {
     }
 }
 
-void write_shown_name(line_writer& out, const char* name) {
-    write_shown_text(out, name, std::strlen(name));
+void write_escaped_name(line_writer& out, const char* name) {
+    write_escaped_text(out, name, std::strlen(name));
 }
 
-std::size_t shown_columns(const char* text, std::size_t length) {
+std::size_t escaped_columns(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t columns = 0;
     for (std::size_t i = 0; i < length;) {
@@ -100,7 +100,7 @@ std::size_t shown_columns(const char* text, std::size_t length) {
     return columns;
 }
 
-const char* shown_value(const char* word, std::size_t length) {
+const char* escaped_value(const char* word, std::size_t length) {
     // At most 1024 bytes of the value, each shown in at most 4 characters, then "..." and
     // the NUL: the mark that the value was cut always fits.
     constexpr std::size_t most_shown = 1024;
@@ -109,7 +109,7 @@ const char* shown_value(const char* word, std::size_t length) {
     char* shown = kept[next];
     next = 1 - next;
     line_writer value(nullptr, shown, sizeof kept[0] - 1);
-    write_shown_text(value, word, length < most_shown ? length : most_shown);
+    write_escaped_text(value, word, length < most_shown ? length : most_shown);
     if (length > most_shown) {
         value.text("...");
     }
@@ -117,8 +117,8 @@ const char* shown_value(const char* word, std::size_t length) {
     return shown;
 }
 
-const char* shown_value(const char* word) {
-    return shown_value(word, std::strlen(word));
+const char* escaped_value(const char* word) {
+    return escaped_value(word, std::strlen(word));
 }
 
 // "PROGRAM: FILE: " on err, the name shown safely, after the report so far.
@@ -128,7 +128,7 @@ void begin_file_message(line_writer& out, std::FILE* err, const char* file) {
     diagnose(out, err, "%s: ", current_program);
     char buffer[256];
     line_writer message(err, buffer, sizeof buffer);
-    write_shown_name(message, file);
+    write_escaped_name(message, file);
     message.text(": ");
     message.flush();
 }
@@ -163,7 +163,7 @@ void compressed_log(line_writer& out, std::FILE* err, const char* file, const ch
     line_writer message(err, buffer, sizeof buffer);
     message.text("compressed (").text(format).text("): read it through ").text(command);
     message.character(' ');
-    write_shown_name(message, file);
+    write_escaped_name(message, file);
     message.text(" | ").text(current_program).text(" -\n");
     message.flush();
 }

@@ -23,18 +23,18 @@ void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
 // each of its bytes, C1 controls too (U+0080 to U+009F, C2 80 to C2 9F, and a byte from 0x80
 // to 0x9F that is part of no UTF-8 character), so that no name can split a message or drive
 // the terminal; every other byte as it is.
-void write_shown_name(line_writer& out, const char* name);
+void write_escaped_name(line_writer& out, const char* name);
 // The same of a text of length bytes (a callsign), and the columns it takes on a terminal.
-void write_shown_text(line_writer& out, const char* text, std::size_t length);
-std::size_t shown_columns(const char* text, std::size_t length);
+void write_escaped_text(line_writer& out, const char* text, std::size_t length);
+std::size_t escaped_columns(const char* text, std::size_t length);
 
-// A word of the command line as a usage error echoes it, shown as write_shown_name shows a
+// A word of the command line as a usage error echoes it, shown as write_escaped_name shows a
 // name (at most 1024 bytes of it): kept until the call after the next, so that a message may
 // show two. Of its first length bytes, or of all of it.
-const char* shown_value(const char* word, std::size_t length);
-const char* shown_value(const char* word);
+const char* escaped_value(const char* word, std::size_t length);
+const char* escaped_value(const char* word);
 
-// "PROGRAM: FILE: reason", the file's name shown as write_shown_name shows it.
+// "PROGRAM: FILE: reason", the file's name shown as write_escaped_name shows it.
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason);
 // The same with the system's reason for an errno value.
 void file_error(line_writer& out, std::FILE* err, const char* file, int error);

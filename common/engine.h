@@ -287,7 +287,7 @@ class text_sink {
         shown_ = true;
         if (banners_) {
             out.text(banners_shown_++ == 0 ? "==> " : "\n==> ");
-            write_shown_name(out, name_);
+            write_escaped_name(out, name_);
             out.text(" <==\n");
         }
         report_.begin_log(name_, out);

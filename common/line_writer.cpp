@@ -63,11 +63,12 @@ line_writer& line_writer::marked_text(const char* text, std::size_t length) {
     return *this;
 }
 
-line_writer& line_writer::right(const char* text, std::size_t length, std::size_t width) {
+line_writer& line_writer::right_marked_on_terminal(const char* text, std::size_t length,
+                                                   std::size_t width) {
     if (length < width) {
         pad(' ', width - length);
     }
-    return outside_text(text, length);
+    return text_marked_on_terminal(text, length);
 }
 
 line_writer& line_writer::left(const char* text, std::size_t length, std::size_t width) {

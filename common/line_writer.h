@@ -108,10 +108,12 @@ class line_writer {
     // a terminal each byte of a control character is shown as '?', as ls(1) shows names, so
     // that nothing it holds can move the cursor or retitle the window and every column stays
     // where it was.
-    line_writer& outside_text(const char* text, std::size_t length) {
+    line_writer& text_marked_on_terminal(const char* text, std::size_t length) {
         return terminal_ ? marked_text(text, length) : this->text(text, length);
     }
-    line_writer& outside_text(const char* text) { return outside_text(text, std::strlen(text)); }
+    line_writer& text_marked_on_terminal(const char* text) {
+        return text_marked_on_terminal(text, std::strlen(text));
+    }
     line_writer& character(char c) {
         if (used_ < capacity_ || make_room(1)) {
             buffer_[used_++] = c;
@@ -119,8 +121,9 @@ class line_writer {
         return *this;
     }
     // The first length bytes of a text in a column of width: right-aligned as "%N.Ls" prints
-    // it (a text from outside, shown as outside_text shows it), or left-aligned as "%-N.Ls".
-    line_writer& right(const char* text, std::size_t length, std::size_t width);
+    // it (a text from outside, shown as text_marked_on_terminal shows it), or left-aligned as
+    // "%-N.Ls".
+    line_writer& right_marked_on_terminal(const char* text, std::size_t length, std::size_t width);
     line_writer& left(const char* text, std::size_t length, std::size_t width);
     // count blanks.
     line_writer& blanks(std::size_t count) {

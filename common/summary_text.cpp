@@ -95,7 +95,7 @@ std::size_t cell_columns(const summary_cell& cell, bool of_a_day) {
         return cell.length;
     }
     if (cell.is == summary_cell::kind::name) {
-        return shown_columns(cell.text, cell.length);
+        return escaped_columns(cell.text, cell.length);
     }
     char text[32];
     return cell_text(cell, of_a_day, text);
@@ -105,7 +105,7 @@ void write_cell(line_writer& out, const summary_cell& cell, bool of_a_day) {
     if (cell.is == summary_cell::kind::words) {
         out.text(cell.text, cell.length);
     } else if (cell.is == summary_cell::kind::name) {
-        write_shown_text(out, cell.text, cell.length);
+        write_escaped_text(out, cell.text, cell.length);
     } else {
         char text[32];
         out.text(text, cell_text(cell, of_a_day, text));
@@ -146,7 +146,7 @@ void summary_text::print(line_writer& out, const char* const* heads, std::size_t
     out.end_line();
     for (std::size_t table = 0; table < tables_.size(); ++table) {
         out.text("==> ");
-        tables_[table].file != nullptr ? write_shown_name(out, tables_[table].file)
+        tables_[table].file != nullptr ? write_escaped_name(out, tables_[table].file)
                                        : static_cast<void>(out.text("all logs"));
         out.text(" <==");
         if (tables_[table].end != nullptr) {

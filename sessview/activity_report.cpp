@@ -19,7 +19,8 @@ void write_time_of_day(log_time time, line_writer& out) {
 // "%6.6s-%-2u": a station's callsign and SSID. The callsign comes from the air: on a terminal
 // its control bytes are shown as '?'.
 void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_writer& out) {
-    out.right(reinterpret_cast<const char*>(callsign_bytes), callsign_length(callsign_bytes), 6)
+    out.right_marked_on_terminal(reinterpret_cast<const char*>(callsign_bytes),
+                                 callsign_length(callsign_bytes), 6)
         .text("-");
     out.decimal(station_ssid, 2, left_align);
 }

@@ -65,7 +65,7 @@ bool take_types(const char* names, sessview_program& program, bool& types_given,
     line_writer text(nullptr, list, sizeof list - 1);
     write_type_names(text);
     list[text.size()] = '\0';
-    usage_error(out, err, "unknown event type in '%s'; the types are:\n%s", shown_value(names),
+    usage_error(out, err, "unknown event type in '%s'; the types are:\n%s", escaped_value(names),
                 list);
     return false;
 }
@@ -152,13 +152,13 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     const char* path = argv[1];
     std::FILE* log = open_log(path);
     if (log == nullptr) {
-        out.text("cannot open: ").outside_text(path).text("\n");
+        out.text("cannot open: ").text_marked_on_terminal(path).text("\n");
         return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
     std::FILE* read = readable_log(log, path, out, err);
     if (read == nullptr) {
         close_log(log);
-        out.text("cannot read: ").outside_text(path).text("\n");
+        out.text("cannot read: ").text_marked_on_terminal(path).text("\n");
         return run_status(out, err, sessview_cannot_open, sessview_failure);
     }
     log = read;

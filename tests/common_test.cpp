@@ -87,10 +87,10 @@ TEST(ShownName, EscapesEveryControlCharacterAlone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_STREQ(c.shown, shown_value(c.name));
-        EXPECT_EQ(c.columns, shown_columns(c.name, std::strlen(c.name)));
+        EXPECT_STREQ(c.shown, escaped_value(c.name));
+        EXPECT_EQ(c.columns, escaped_columns(c.name, std::strlen(c.name)));
     }
-    EXPECT_STREQ("--s", shown_value("--s=1992", 3));
+    EXPECT_STREQ("--s", escaped_value("--s=1992", 3));
 }
 
 TEST(FieldReaders, ReadLittleEndian) {

@@ -141,12 +141,13 @@ TEST(LineWriter, TextColumnsAsPrintfPrintsThem) {
                       if (c.left) {
                           out.left_column(c.text, c.width);
                       } else {
-                          out.right(c.text, length, c.width);
+                          out.right_marked_on_terminal(c.text, length, c.width);
                       }
                   }))
             << c.format << " of " << c.text;
     }
-    EXPECT_EQ("   abc", written([](line_writer& out) { out.right("abcdef", 3, 6); }));
+    EXPECT_EQ("   abc",
+              written([](line_writer& out) { out.right_marked_on_terminal("abcdef", 3, 6); }));
     EXPECT_EQ("abc   ", written([](line_writer& out) { out.left("abcdef", 3, 6); }));
     EXPECT_EQ("Sat Mar 07 20:26:40 ",
               written([](line_writer& out) { out.calendar(700000000, 20); }));
@@ -228,12 +229,12 @@ TEST(LineWriter, OutsideTextIsMarkedOnATerminalAlone) {
         SCOPED_TRACE(c.what);
         line_writer shown(terminal.screen(), buffer, sizeof buffer);
         ASSERT_TRUE(shown.terminal());
-        shown.outside_text(c.text.data(), c.text.size());
+        shown.text_marked_on_terminal(c.text.data(), c.text.size());
         EXPECT_EQ(c.on_terminal, std::string(shown.data(), shown.size()));
         std::FILE* file = std::tmpfile();
         line_writer kept(file, buffer, sizeof buffer);
         EXPECT_FALSE(kept.terminal());
-        kept.outside_text(c.text.data(), c.text.size());
+        kept.text_marked_on_terminal(c.text.data(), c.text.size());
         EXPECT_EQ(c.text, std::string(kept.data(), kept.size()));
         std::fclose(file);
     }

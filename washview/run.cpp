@@ -74,7 +74,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     const char* path = argv[1];
     std::FILE* log = open_log(path);
     if (log == nullptr) {
-        out.text("File <").outside_text(path).text("> does not exist.\n");
+        out.text("File <").text_marked_on_terminal(path).text("> does not exist.\n");
         return run_status(out, err, washview_cannot_open, washview_write_error);
     }
     std::FILE* read = readable_log(log, path, out, err);
