@@ -11,14 +11,19 @@ namespace {
 
 // The version line is the one of the program whose report this reproduces; the project's own
 // version is what --version prints.
-const char* const usage_lines[] = {
-    "castview <blname> [<-b | -c | -d> [<csvname>]]  Broadcast log display program.\n",
-    "Version 1.6\n",
-    "<blname> is the name of the BL log input file.\n",
-    "-b to display byte counters.\n",
-    "-c to display command counters.\n",
-    "-d to display directory counters.\n",
-    "<csvname> is name of a comma separated value output file for spreadsheets.\n",
+constexpr positional_line positional = {
+    {log_end::whole,
+     "castview <blname> [<-b | -c | -d> [<csvname>]]  Broadcast log display program.\n"
+     "Version 1.6\n"
+     "<blname> is the name of the BL log input file.\n"
+     "-b to display byte counters.\n"
+     "-c to display command counters.\n"
+     "-d to display directory counters.\n"
+     "<csvname> is name of a comma separated value output file for spreadsheets.\n",
+     message_stream::err, castview_usage},
+    {log_end::read_error, "castview - Error: input file does not exist.\n", message_stream::err,
+     castview_cannot_open},
+    castview_failure,
 };
 
 // What the positional command line says of a log that did not end whole. A log cut short ends
@@ -128,10 +133,7 @@ int append_positional_row(const castview_program& program, const bl_reader& read
 
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
-        for (const char* line : usage_lines) {
-            diagnose(out, err, "%s", line);
-        }
-        return run_status(out, err, castview_usage, castview_failure);
+        return run_status(out, err, tell_usage(positional, out, err), castview_failure);
     }
     // A log in the place of the view: a wildcard named several logs.
     if (argc >= 3 && names_a_log(argv[2])) {
@@ -143,30 +145,19 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
         export_through_closed_pipe();
     }
     bl_report report(argc == 2 ? counter_view::commands : view_of_option(argv[2]));
-
-    std::FILE* log = open_log(argv[1]);
-    if (log == nullptr) {
-        diagnose(out, err, "castview - Error: input file does not exist.\n");
-        return run_status(out, err, castview_cannot_open, castview_failure);
-    }
-    std::FILE* read = readable_log(log, argv[1], out, err);
-    if (read == nullptr) {
-        close_log(log);
-        diagnose(out, err, "castview - Error: cannot read input file.\n");
-        return run_status(out, err, castview_cannot_open, castview_failure);
-    }
-    log = read;
     castview_program program;
     bl_reader reader;
-    const log_outcome outcome = read_one_log(program, reader, log, report, out);
-    tell_compressed_fault(log, argv[1], out, err);
+    log_outcome outcome;
+    int status = 0;
+    if (!read_positional_log(positional, positional_messages, program, reader, report, argv[1], out,
+                             err, outcome, status)) {
+        return run_status(out, err, status, castview_failure);
+    }
     if (reader.version_unreadable) {
         out.text("Error reading version ID from log file.\n");
+    } else {
+        status = tell_outcome(positional_messages, outcome, argv[1], status, out, err);
     }
-    const int close_status = close_log(log) == 0 ? 0 : castview_failure;
-    int status = reader.version_unreadable
-                     ? close_status
-                     : tell_outcome(positional_messages, outcome, argv[1], close_status, out, err);
     if (outcome.end == log_end::read_error) {
         return run_status(out, err, status, castview_failure);
     }

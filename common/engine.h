@@ -135,14 +135,6 @@ template <class Program, class Sink>
     }
 }
 
-// The positional command lines' run of their one log: its records to the report, no range.
-template <class Program, class Report>
-log_outcome read_one_log(Program& program, typename Program::reader& reader, std::FILE* log,
-                         Report& report, line_writer& out) {
-    range_tally tally;
-    return read_log(program, reader, log, log_may_wait(log), time_range{}, report, tally, out);
-}
-
 // A log just opened, as the run reads it: through its decompressor when it is compressed.
 // nullptr after the message when this build can't read its format or make its decompressor;
 // the log is then still open.
@@ -155,6 +147,51 @@ const char* settle_compressed_end(std::FILE* log, log_outcome& outcome, const ch
 // The positional command lines: a read fault that a log's compressed data made is told on err
 // besides the program's own message.
 void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, std::FILE* err);
+
+// What a program's positional command line says of its one log, each as tell_message says it:
+// the usage when no log is named, the message of a log that can't be opened, and the status of
+// a close of the log that fails (0 where it counts not).
+struct positional_line {
+    outcome_message usage;
+    outcome_message cannot_open;
+    int close_failure;
+};
+
+// The positional command line's one log: opened, read through its decompressor when it is
+// compressed, its records to the report (after its head, begin_log), no range; closed. False
+// after the message of a log that can't be opened, or of a compressed one that this build
+// can't read (the program's read_error message of ending); status is then its status, else
+// that of the close.
+template <class Program, class Report, std::size_t count>
+bool read_positional_log(const positional_line& line, const outcome_message (&ending)[count],
+                         Program& program, typename Program::reader& reader, Report& report,
+                         const char* path, line_writer& out, std::FILE* err, log_outcome& outcome,
+                         int& status) {
+    std::FILE* log = open_log(path);
+    if (log == nullptr) {
+        status = tell_message(line.cannot_open, path, 0, out, err);
+        return false;
+    }
+    std::FILE* read = readable_log(log, path, out, err);
+    if (read == nullptr) {
+        close_log(log);
+        outcome = log_outcome{};
+        outcome.end = log_end::read_error;
+        status = tell_outcome(ending, outcome, path, 0, out, err);
+        return false;
+    }
+    report.begin_log(path, out);
+    range_tally tally;
+    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, report, tally, out);
+    tell_compressed_fault(read, path, out, err);
+    status = close_log(read) == 0 ? 0 : line.close_failure;
+    return true;
+}
+
+// No log named: the positional command line's usage, and its status.
+inline int tell_usage(const positional_line& line, line_writer& out, std::FILE* err) {
+    return tell_message(line.usage, "", 0, out, err);
+}
 
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,

@@ -140,42 +140,36 @@ int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
     return run_status(out, err, status, status_failure, true);
 }
 
+constexpr positional_line positional = {
+    {log_end::whole, "usage: sessview logfile [callsign]\n", message_stream::out, sessview_usage},
+    {log_end::read_error, "cannot open: %s\n", message_stream::out, sessview_cannot_open},
+    sessview_failure,
+};
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
-        out.text("usage: sessview logfile [callsign]\n");
-        return run_status(out, err, sessview_usage, sessview_failure);
+        return run_status(out, err, tell_usage(positional, out, err), sessview_failure);
     }
     // A log in the place of the callsign: a wildcard named several logs.
     if (argc >= 3 && names_a_log(argv[2])) {
         return run_wildcard(argc, argv, out, err);
     }
-    const char* path = argv[1];
-    std::FILE* log = open_log(path);
-    if (log == nullptr) {
-        out.text("cannot open: ").text_marked_on_terminal(path).text("\n");
-        return run_status(out, err, sessview_cannot_open, sessview_failure);
-    }
-    std::FILE* read = readable_log(log, path, out, err);
-    if (read == nullptr) {
-        close_log(log);
-        out.text("cannot read: ").text_marked_on_terminal(path).text("\n");
-        return run_status(out, err, sessview_cannot_open, sessview_failure);
-    }
-    log = read;
     sessview_program program;
     if (argc >= 3) {
         program.filter.add_positional(argv[2]);
     }
     activity_reader reader = program.new_reader();
     activity_report report;
-    log_outcome outcome = read_one_log(program, reader, log, report, out);
-    tell_compressed_fault(log, path, out, err);
-    if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
-        // The positional report takes a log that ends in a record's first byte as whole.
-        outcome = log_outcome{};
+    log_outcome outcome;
+    int status = 0;
+    if (read_positional_log(positional, positional_messages, program, reader, report, argv[1], out,
+                            err, outcome, status)) {
+        if (outcome.end == log_end::cut_short && outcome.bytes_read - outcome.offset < 2) {
+            // The positional report takes a log that ends in a record's first byte as whole.
+            outcome = log_outcome{};
+        }
+        status = tell_outcome(positional_messages, outcome, argv[1], status, out, err);
     }
-    const int close_status = close_log(log) == 0 ? 0 : sessview_failure;
-    const int status = tell_outcome(positional_messages, outcome, path, close_status, out, err);
     return run_status(out, err, status, sessview_failure);
 }
 

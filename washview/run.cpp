@@ -58,11 +58,16 @@ int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
     return run_status(out, err, status, status_failure, true);
 }
 
+constexpr positional_line positional = {
+    {log_end::whole, "Display eltlog file with Format Ver. 2.\nusage: washview <filename>\n",
+     message_stream::out, washview_usage},
+    {log_end::read_error, "File <%s> does not exist.\n", message_stream::out, washview_cannot_open},
+    washview_ok,  // the close of the log counts not
+};
+
 int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     if (argc < 2) {
-        out.text("Display eltlog file with Format Ver. 2.\n");
-        out.text("usage: washview <filename>\n");
-        return run_status(out, err, washview_usage, washview_write_error);
+        return run_status(out, err, tell_usage(positional, out, err), washview_write_error);
     }
     // A log among the words after the first, which the report passes over: a wildcard named
     // several logs.
@@ -71,26 +76,15 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
             return run_wildcard(argc, argv, out, err);
         }
     }
-    const char* path = argv[1];
-    std::FILE* log = open_log(path);
-    if (log == nullptr) {
-        out.text("File <").text_marked_on_terminal(path).text("> does not exist.\n");
-        return run_status(out, err, washview_cannot_open, washview_write_error);
-    }
-    std::FILE* read = readable_log(log, path, out, err);
-    if (read == nullptr) {
-        close_log(log);
-        return run_status(out, err, washview_cannot_open, washview_write_error);
-    }
-    log = read;
     washview_program program;
     seu_reader reader;
     seu_report report;
-    report.begin_log(path, out);
-    const log_outcome outcome = read_one_log(program, reader, log, report, out);
-    tell_compressed_fault(log, path, out, err);
-    close_log(log);
-    const int status = tell_outcome(positional_messages, outcome, path, washview_ok, out, err);
+    log_outcome outcome;
+    int status = washview_ok;
+    if (read_positional_log(positional, positional_messages, program, reader, report, argv[1], out,
+                            err, outcome, status)) {
+        status = tell_outcome(positional_messages, outcome, argv[1], washview_ok, out, err);
+    }
     return run_status(out, err, status, washview_write_error);
 }
 
