@@ -148,51 +148,6 @@ const char* settle_compressed_end(std::FILE* log, log_outcome& outcome, const ch
 // besides the program's own message.
 void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, std::FILE* err);
 
-// What a program's positional command line says of its one log, each as tell_message says it:
-// the usage when no log is named, the message of a log that can't be opened, and the status of
-// a close of the log that fails (0 where it counts not).
-struct positional_line {
-    outcome_message usage;
-    outcome_message cannot_open;
-    int close_failure;
-};
-
-// The positional command line's one log: opened, read through its decompressor when it is
-// compressed, its records to the report (after its head, begin_log), no range; closed. False
-// after the message of a log that can't be opened, or of a compressed one that this build
-// can't read (the program's read_error message of ending); status is then its status, else
-// that of the close.
-template <class Program, class Report, std::size_t count>
-bool read_positional_log(const positional_line& line, const outcome_message (&ending)[count],
-                         Program& program, typename Program::reader& reader, Report& report,
-                         const char* path, line_writer& out, std::FILE* err, log_outcome& outcome,
-                         int& status) {
-    std::FILE* log = open_log(path);
-    if (log == nullptr) {
-        status = tell_message(line.cannot_open, path, 0, out, err);
-        return false;
-    }
-    std::FILE* read = readable_log(log, path, out, err);
-    if (read == nullptr) {
-        close_log(log);
-        outcome = log_outcome{};
-        outcome.end = log_end::read_error;
-        status = tell_outcome(ending, outcome, path, 0, out, err);
-        return false;
-    }
-    report.begin_log(path, out);
-    range_tally tally;
-    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, report, tally, out);
-    tell_compressed_fault(read, path, out, err);
-    status = close_log(read) == 0 ? 0 : line.close_failure;
-    return true;
-}
-
-// No log named: the positional command line's usage, and its status.
-inline int tell_usage(const positional_line& line, line_writer& out, std::FILE* err) {
-    return tell_message(line.usage, "", 0, out, err);
-}
-
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
 int tell_end(const log_outcome& outcome, const char* reason, const char* name, line_writer& out,
              std::FILE* err);
@@ -294,6 +249,8 @@ class text_sink {
   public:
     text_sink(Report& report, const run_setup& setup)
         : report_(report), banners_(setup.files.count > 1), picked_(setup.picked) {}
+    // The positional command line's one log: no banner, every record.
+    explicit text_sink(Report& report) : report_(report), banners_(false), picked_(false) {}
     void begin_run(line_writer& out) { report_.begin_run(out); }
     void begin_log(const char* name, line_writer& out) {
         name_ = name;
@@ -337,6 +294,53 @@ class text_sink {
     bool shown_ = false;
     int banners_shown_ = 0;
 };
+
+// What a program's positional command line says of its one log, each as tell_message says it:
+// the usage when no log is named, the message of a log that can't be opened, and the status of
+// a close of the log that fails (0 where it counts not).
+struct positional_line {
+    outcome_message usage;
+    outcome_message cannot_open;
+    int close_failure;
+};
+
+// The positional command line's one log: opened, read through its decompressor when it is
+// compressed, its records to the report (after its head, begin_log), no range; closed. False
+// after the message of a log that can't be opened, or of a compressed one that this build
+// can't read (the program's read_error message of ending); status is then its status, else
+// that of the close.
+template <class Program, class Report, std::size_t count>
+bool read_positional_log(const positional_line& line, const outcome_message (&ending)[count],
+                         Program& program, typename Program::reader& reader, Report& report,
+                         const char* path, line_writer& out, std::FILE* err, log_outcome& outcome,
+                         int& status) {
+    std::FILE* log = open_log(path);
+    if (log == nullptr) {
+        status = tell_message(line.cannot_open, path, 0, out, err);
+        return false;
+    }
+    std::FILE* read = readable_log(log, path, out, err);
+    if (read == nullptr) {
+        close_log(log);
+        outcome = log_outcome{};
+        outcome.end = log_end::read_error;
+        status = tell_outcome(ending, outcome, path, 0, out, err);
+        return false;
+    }
+    // Through the sink of the option command line's text report: one record loop for both.
+    text_sink<Report> sink(report);
+    sink.begin_log(path, out);
+    range_tally tally;
+    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, sink, tally, out);
+    tell_compressed_fault(read, path, out, err);
+    status = close_log(read) == 0 ? 0 : line.close_failure;
+    return true;
+}
+
+// No log named: the positional command line's usage, and its status.
+inline int tell_usage(const positional_line& line, line_writer& out, std::FILE* err) {
+    return tell_message(line.usage, "", 0, out, err);
+}
 
 // The sink of JSON Lines and CSV records: one head line of the column names for CSV, then one
 // object or row per record, each written by the program's write_record over its columns.

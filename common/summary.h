@@ -460,8 +460,10 @@ class summary_sink {
     void begin_run(line_writer& out) { run_.begin(out); }
     void begin_log(const char*, line_writer&) {}
     void records_ended(bool, line_writer&) {}
+    // Out of the flattened record loop: a summary costs less than a report already, and its
+    // figures inlined into the loop cost each program's build a third of its run's time.
     template <class Reader, class View>
-    void take(const Reader& reader, const View& record, line_writer&) {
+    [[gnu::noinline]] void take(const Reader& reader, const View& record, line_writer&) {
         program_.add(run_, reader, record);
     }
     void end_log(const log_outcome& outcome, const char* name, line_writer& out) {
