@@ -249,8 +249,6 @@ class text_sink {
   public:
     text_sink(Report& report, const run_setup& setup)
         : report_(report), banners_(setup.files.count > 1), picked_(setup.picked) {}
-    // The positional command line's one log: no banner, every record.
-    explicit text_sink(Report& report) : report_(report), banners_(false), picked_(false) {}
     void begin_run(line_writer& out) { report_.begin_run(out); }
     void begin_log(const char* name, line_writer& out) {
         name_ = name;
@@ -327,11 +325,9 @@ bool read_positional_log(const positional_line& line, const outcome_message (&en
         status = tell_outcome(ending, outcome, path, 0, out, err);
         return false;
     }
-    // Through the sink of the option command line's text report: one record loop for both.
-    text_sink<Report> sink(report);
-    sink.begin_log(path, out);
+    report.begin_log(path, out);
     range_tally tally;
-    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, sink, tally, out);
+    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, report, tally, out);
     tell_compressed_fault(read, path, out, err);
     status = close_log(read) == 0 ? 0 : line.close_failure;
     return true;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "digits.h"
 #include "utf8.h"
 
 line_writer::line_writer(std::FILE* stream, char* buffer, std::size_t capacity)
@@ -145,9 +146,19 @@ line_writer& line_writer::hex_slowly(std::uint32_t value, int width, unsigned fl
 }
 
 line_writer& line_writer::calendar(log_time time, std::size_t length) {
-    char text[calendar_text_length + 1];
-    calendar_text(time, text);
-    this->text(text, length < calendar_text_length ? length : calendar_text_length);
+    // Records of one day differ only in their time of day: the date is worked out once a day.
+    const std::uint32_t day = time / 86400;
+    if (!calendar_known_ || day != calendar_day_) {
+        calendar_text(time, calendar_);
+        calendar_day_ = day;
+        calendar_known_ = true;
+    } else {
+        const std::uint32_t second = time % 86400;  // "hh:mm:ss" at 11 of "Www Mmm DD hh:mm:ss"
+        put_two_digits(calendar_ + 11, second / 3600);
+        put_two_digits(calendar_ + 14, second / 60 % 60);
+        put_two_digits(calendar_ + 17, second % 60);
+    }
+    this->text(calendar_, length < calendar_text_length ? length : calendar_text_length);
     return *this;
 }
 

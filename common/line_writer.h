@@ -307,4 +307,8 @@ class line_writer {
     bool failed_ = false;
     int error_ = 0;
     bool terminal_ = false;  // each line goes out at once, and outside text is marked
+    // The calendar text last written, and its day.
+    char calendar_[calendar_text_length + 1] = {};
+    std::uint32_t calendar_day_ = 0;
+    bool calendar_known_ = false;
 };

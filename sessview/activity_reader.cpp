@@ -274,12 +274,24 @@ void activity_reader::decode(activity_view& event) const {
     event.code = coded < most_event_fields ? field_bits(record, row.fields[coded]) : 0;
     event.code_held = coded < most_event_fields && field_within(row.fields[coded], event.length);
     event.words = words_of(row.words, event.code);
-    event.free_bytes = static_cast<std::int32_t>(field_bits(record, free_blocks) * 1008u);
-    event.free_bytes_known = event.type == type_free_disk && event.within(free_blocks);
+    // Each figure only for the types that show it: the rest of the view is not read for others.
     const std::uint32_t file = field_bits(record, dir_file_no);
     event.dir_of_selection = row.selection_without_error && (file == 0 || file == 0xFFFFFFFF);
-    event.upload_seconds = static_cast<std::int32_t>(event.at - field_bits(record, ul_done_start));
-    event.upload_seconds_known = event.type == type_ul_done && event.within(ul_done_start);
+    switch (row.derived) {
+        case derived_column::free_bytes:
+            event.free_bytes = static_cast<std::int32_t>(field_bits(record, free_blocks) * 1008u);
+            event.free_bytes_known = event.within(free_blocks);
+            break;
+        case derived_column::duration_seconds:
+            event.upload_seconds =
+                static_cast<std::int32_t>(event.at - field_bits(record, ul_done_start));
+            event.upload_seconds_known = event.within(ul_done_start);
+            break;
+        default:
+            event.free_bytes_known = false;
+            event.upload_seconds_known = false;
+            break;
+    }
 }
 
 log_outcome activity_reader::stopped() const {
