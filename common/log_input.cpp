@@ -54,6 +54,22 @@ bool looks_like_log(const char* path) {
     return log;
 }
 
+piece read_piece_from_source(std::FILE* log, unsigned char* into, std::size_t count,
+                             std::uint64_t& offset) {
+    if (log_wait.write_out != nullptr && log_buffered(log) < count) {
+        log_wait.write_out(log_wait.context);
+    }
+    const std::size_t got = fread_unlocked(into, 1, count, log);
+    offset += got;
+    if (got == count) {
+        return piece::whole;
+    }
+    if (std::ferror(log) != 0) {
+        return piece::fault;
+    }
+    return got == 0 ? piece::end : piece::cut_short;
+}
+
 bool names_a_log(const char* word) {
     if (looks_like_log(word)) {
         return true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // Size of the stdio buffer through which a log is read.
 constexpr std::size_t stream_buffer_size = 64 * 1024;
@@ -83,23 +84,26 @@ enum class piece : std::uint8_t {
     fault,      // a read error (errno says which)
 };
 
-// Reads count bytes of a log into into and counts what arrived into offset. A run reads its log
-// from one thread, so the stream's lock is left out: it costs more than the copy for records
-// this short.
+// The read of a piece that the log's buffer does not hold: it goes to the source (after the
+// report is written out, for a log that may wait), through stdio, which tells the end and the
+// faults.
+piece read_piece_from_source(std::FILE* log, unsigned char* into, std::size_t count,
+                             std::uint64_t& offset);
+
+// Reads count bytes of a log into into and counts what arrived into offset. A piece that the
+// stdio buffer holds, as nearly every record is, is copied straight out of it; a run reads its
+// log from one thread, so the stream's lock is left out.
 inline piece read_piece(std::FILE* log, unsigned char* into, std::size_t count,
                         std::uint64_t& offset) {
-    if (log_wait.write_out != nullptr && log_buffered(log) < count) {
-        log_wait.write_out(log_wait.context);
-    }
-    const std::size_t got = fread_unlocked(into, 1, count, log);
-    offset += got;
-    if (got == count) {
+#if defined(__GLIBC__)
+    if (log_buffered(log) >= count) {
+        std::memcpy(into, log->_IO_read_ptr, count);
+        log->_IO_read_ptr += count;
+        offset += count;
         return piece::whole;
     }
-    if (std::ferror(log) != 0) {
-        return piece::fault;
-    }
-    return got == 0 ? piece::end : piece::cut_short;
+#endif
+    return read_piece_from_source(log, into, count, offset);
 }
 
 // How a log ended, as each program's record loop gives it.
