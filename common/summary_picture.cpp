@@ -15,10 +15,11 @@ void write_day(line_writer& out, std::int64_t day) {
 
 bool summary_picture::add(log_time time, std::int64_t value) {
     const std::int64_t day = time / 86400;
-    if (day_values_ == nullptr) {
-        // A value for every day a log time can name; pages that no day reaches stay untouched.
+    if (month_values_ == nullptr) {
+        // Pages that no day reaches stay untouched.
         day_values_ = static_cast<std::int64_t*>(std::calloc(day_count, sizeof *day_values_));
-        if (day_values_ == nullptr) {
+        month_values_ = static_cast<std::int64_t*>(std::calloc(month_count, sizeof *month_values_));
+        if (day_values_ == nullptr || month_values_ == nullptr) {
             return false;
         }
     }
@@ -31,7 +32,22 @@ bool summary_picture::add(log_time time, std::int64_t value) {
     }
     first_day_ = std::min(first_day_, day);
     last_day_ = std::max(last_day_, day);
-    day_values_[day] += value;
+    if (day != known_day_) {
+        const civil_time date = utc_civil_time(day * 86400);
+        known_day_ = day;
+        known_year_ = static_cast<std::size_t>(date.year - 70);
+        known_month_ = known_year_ * 12 + static_cast<std::size_t>(date.month);
+    }
+    month_values_[known_month_] += value;
+    year_values_[known_year_] += value;
+    if (days_kept_ && last_day_ - first_day_ + 1 > most_days_kept) {
+        days_kept_ = false;  // drawn by month or year from now on
+        std::free(day_values_);
+        day_values_ = nullptr;
+    }
+    if (days_kept_) {
+        day_values_[day] += value;
+    }
     return true;
 }
 
@@ -149,6 +165,24 @@ std::int64_t marks_of(std::int64_t value, std::int64_t widest) {
 
 }  // namespace
 
+std::size_t summary_picture::bars_by_month_or_year(bool by_year, std::int64_t* values,
+                                                   std::int64_t* first_days) const {
+    const civil_time first = utc_civil_time(first_day_ * 86400);
+    const civil_time last = utc_civil_time(last_day_ * 86400);
+    const std::int64_t per = by_year ? 1 : 12;
+    const std::int64_t from = (first.year - 70) * per + (by_year ? 0 : first.month);
+    const std::int64_t to = (last.year - 70) * per + (by_year ? 0 : last.month);
+    std::size_t bars = 0;
+    for (std::int64_t at = from; at <= to; ++at, ++bars) {
+        values[bars] = by_year ? year_values_[at] : month_values_[at];
+        // A day of the bar's month or year, for its label: its first, or the first day drawn.
+        const std::int64_t year = 1970 + (by_year ? at : at / 12);
+        const int month = by_year ? 1 : static_cast<int>(at % 12) + 1;
+        first_days[bars] = std::max(first_day_, days_from_civil(year, month, 1));
+    }
+    return bars;
+}
+
 void summary_picture::print(line_writer& out, const char* figure_name) const {
     if (!started_) {
         return;
@@ -162,6 +196,8 @@ void summary_picture::print(line_writer& out, const char* figure_name) const {
     if (of == interval::hour) {
         bars = 24;
         std::copy(std::begin(hour_values_), std::end(hour_values_), values);
+    } else if (of == interval::month || of == interval::year) {
+        bars = bars_by_month_or_year(of == interval::year, values, first_days);
     } else {
         for (std::int64_t day = first_day_; day <= last_day_; ++day) {
             const auto bar = static_cast<std::size_t>(bar_of(of, day, first_day_));
