@@ -83,6 +83,15 @@ constexpr option common_long_options[] = {
     {"unique", no_argument, nullptr, option_unique},
 };
 
+// The value of an option, which may not be empty: false after the usage error.
+bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err) {
+    if (value[0] != '\0') {
+        return true;
+    }
+    usage_error(out, err, "option '%s' needs a value that is not empty", option_name);
+    return false;
+}
+
 // A time bound, as given_time.h reads it, within the log times: a bound beyond them is kept at
 // their end.
 bool take_time_bound(const char* option_name, std::int64_t now, const char*& text, given_time& time,
@@ -292,14 +301,6 @@ option_word option_scanner::next() {
     }
     ended_ = true;
     return {};
-}
-
-bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err) {
-    if (value[0] != '\0') {
-        return true;
-    }
-    usage_error(out, err, "option '%s' needs a value that is not empty", option_name);
-    return false;
 }
 
 bool answered_without_logs(const common_options& options, line_writer& out, std::FILE* err,

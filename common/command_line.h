@@ -90,9 +90,6 @@ class option_scanner {
     bool whole_ = true;
 };
 
-// The value of an option, which may not be empty: false after the usage error (status 2).
-bool value_given(const char* value, const char* option_name, line_writer& out, std::FILE* err);
-
 // A program's --help: its usage, words and own options, then (after the options of every
 // program) its exit statuses.
 // The options of every program are written once, with the program's words for what it

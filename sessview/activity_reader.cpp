@@ -317,21 +317,28 @@ const char* ssid_of(const char* word, int& ssid) {
     return ssid <= 15 ? dash : nullptr;
 }
 
+// The length of a word's callsign, without its -SSID; the SSID, or -1 for a word without one.
+std::size_t callsign_part(const char* word, int& ssid) {
+    ssid = -1;
+    const char* dash = ssid_of(word, ssid);
+    if (dash == nullptr) {
+        ssid = -1;
+        return std::strlen(word);
+    }
+    return static_cast<std::size_t>(dash - word);
+}
+
 }  // namespace
 
 void callsign_filter::add_option(const char* word) {
     int ssid = -1;
-    const char* dash = ssid_of(word, ssid);
-    const std::size_t length =
-        dash != nullptr ? static_cast<std::size_t>(dash - word) : std::strlen(word);
-    stations[count++] = {word, length, dash != nullptr ? ssid : -1, false};
+    const std::size_t length = callsign_part(word, ssid);
+    stations[count++] = {word, length, ssid, false};
 }
 
 bool looks_like_callsign(const char* word) {
     int ssid = -1;
-    const char* dash = ssid_of(word, ssid);
-    const std::size_t length =
-        dash != nullptr ? static_cast<std::size_t>(dash - word) : std::strlen(word);
+    const std::size_t length = callsign_part(word, ssid);
     std::size_t digits = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const char c = word[i];
