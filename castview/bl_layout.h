@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <iterator>
 
+#include "count_of.h"
 #include "record_field.h"
 
 // The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
@@ -82,4 +82,4 @@ inline constexpr record_field bl_body_layout[] = {
     number_field("file_ticks", 68, 4, true),        number_field("stations_heard", 72, 2, true),
     number_field("bytes_eof", 74, 4, true),         number_field("long_cmds", 78, 2, true),
 };
-static_assert(std::size(bl_body_layout) == bl_counter_count, "a field for each counter");
+static_assert(count_of(bl_body_layout) == bl_counter_count, "a field for each counter");

@@ -2,10 +2,10 @@
 // castview's machine records: the columns every record has, the log's version and format, the
 // record's length word, every counter of the body layout under its own name, and the bytes not
 // accounted for.
-#include <iterator>
 
 #include "bl_layout.h"
 #include "castview.h"
+#include "count_of.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr bl_column record_columns[] = {
 };
 
 struct bl_column_table {
-    bl_column entries[std::size(record_columns) + bl_counter_count + 1];
+    bl_column entries[count_of(record_columns) + bl_counter_count + 1];
 };
 
 constexpr bl_column_table bl_columns_in_order() {
@@ -59,31 +59,27 @@ void castview_program::name_columns(record_output& columns) {
 void castview_program::write_record(record_output& columns, const char* file, const reader& log,
                                     const view& record) {
     write_record_head(columns, file, record.number, record.offset, true, record.at);
-    // The table is constant: unrolled, each column's case is chosen when the code is compiled.
-#pragma GCC unroll 64
-    for (std::size_t i = 0; i < std::size(bl_columns.entries); ++i) {
-        const bl_column& column = bl_columns.entries[i];
-        const std::size_t at = record_head_columns + i;
+    // In the order bl_columns_in_order lays them out: the record's own columns, the counters,
+    // the bytes not accounted for.
+    std::size_t at = record_head_columns;
+    for (const bl_column& column : record_columns) {
         switch (column.source) {
             case bl_source::version:
-                columns.set_number(at, log.log_version);
+                columns.set_number(at++, log.log_version);
                 break;
             case bl_source::newer_format:
-                columns.set_boolean(at, log.newer_format);
+                columns.set_boolean(at++, log.newer_format);
                 break;
             case bl_source::length:
-                columns.set_number(at, record.length_word);
+                columns.set_number(at++, record.length_word);
                 break;
-            case bl_source::counter:
-                columns.set_number_or_null(at, record.holds(column.counter),
-                                           record.counters[column.counter]);
-                break;
-            case bl_source::unaccounted_bytes:
-                // The older format has no meaningful overwritten and too-old bytes.
-                log.newer_format
-                    ? columns.set_number(at, unaccounted_bytes(record.counters, record.held))
-                    : columns.set_null(at);
+            default:  // the counters and the bytes not accounted for come after these
                 break;
         }
     }
+    columns.set_numbers_or_null(at, record.counters, bl_counter_count, record.held);
+    at += bl_counter_count;
+    // The older format has no meaningful overwritten and too-old bytes.
+    log.newer_format ? columns.set_number(at, unaccounted_bytes(record.counters, record.held))
+                     : columns.set_null(at);
 }

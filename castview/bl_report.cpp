@@ -3,10 +3,10 @@
 // the command line chose.
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 
 #include "ascii.h"
 #include "castview.h"
+#include "count_of.h"
 
 namespace {
 
@@ -58,15 +58,15 @@ constexpr view_layout view_layouts[] = {
     {counter_view::none, '\0', "none", "", "", "", nullptr, 0, false},
     {counter_view::bytes, 'b', "bytes", "(Bytes)\n",
      "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n",
-     "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n", bytes_columns, std::size(bytes_columns),
+     "HH:MM   Req'd     Tx'd    Ended    Fopen   PFHerr\n", bytes_columns, count_of(bytes_columns),
      true},
     {counter_view::commands, 'c', "commands", "(Commands)\n",
      "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n",
      "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n", commands_columns,
-     std::size(commands_columns), false},
+     count_of(commands_columns), false},
     {counter_view::directories, 'd', "directories", "(Directories)\n",
      "HH:MM Requests  Bytes Tx'd\n", "HH:MM Requests  Bytes Tx'd\n", directories_columns,
-     std::size(directories_columns), false},
+     count_of(directories_columns), false},
 };
 
 constexpr bool layouts_follow_the_views() {
@@ -77,7 +77,7 @@ constexpr bool layouts_follow_the_views() {
     }
     return true;
 }
-static_assert(std::size(view_layouts) == counter_view_count && layouts_follow_the_views(),
+static_assert(count_of(view_layouts) == counter_view_count && layouts_follow_the_views(),
               "one view layout for each counter view, in the order of the enum");
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
 #include "bl_layout.h"
 #include "castview.h"
+#include "count_of.h"
 #include "summary.h"
 
 // The figures of a row, each total a 64-bit sum of what its records hold.
@@ -74,7 +74,7 @@ inline constexpr bl_summary_column_table bl_summary_column_entries = bl_summary_
 class bl_summary {
   public:
     using figures = bl_summary_figures;
-    static constexpr std::size_t column_count = std::size(bl_summary_column_table{}.entries);
+    static constexpr std::size_t column_count = count_of(bl_summary_column_table{}.entries);
     static constexpr const figure_column<figures> (&columns)[column_count] =
         bl_summary_column_entries.entries;
     static constexpr bool records_in_text = true;

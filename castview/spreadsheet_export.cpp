@@ -11,9 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "castview.h"
+#include "count_of.h"
 #include "diagnostics.h"
 
 namespace {
@@ -60,7 +60,7 @@ constexpr sheet_column sheet_columns[] = {
     {"Eof", bytes_eof},
     {"Long cmds", long_cmds},
 };
-static_assert(std::size(sheet_columns) == bl_counter_count, "a column for each counter");
+static_assert(count_of(sheet_columns) == bl_counter_count, "a column for each counter");
 
 // A total as the row gives it: signed in its width ("%ld", or "%d" for the two short
 // counters), 0 for the overwritten and too-old bytes of the older format.
@@ -333,7 +333,7 @@ int castview_program::after_log(const reader& log, const log_outcome& outcome,
             file_error(out, err, export_name, errno);
         }
     }
-    std::fill(std::begin(totals), std::end(totals), 0u);
+    std::fill(totals, totals + count_of(totals), 0u);
     return appended ? status_whole : status_failure;
 }
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 
+#include "count_of.h"
 #include "diagnostics.h"
 #include "version.h"
 
@@ -111,7 +111,7 @@ bool take_time_bound(const char* option_name, std::int64_t now, const char*& tex
 // value that can't be taken.
 bool take_common_option(int id, common_options& options, std::int64_t now, line_writer& out,
                         std::FILE* err) {
-    for (std::size_t i = 0; i < std::size(format_options); ++i) {
+    for (std::size_t i = 0; i < count_of(format_options); ++i) {
         if (format_options[i].id == id) {
             options.format = format_options[i].format;
             options.formats_given |= 1u << i;
@@ -238,11 +238,11 @@ option_scanner::option_scanner(int argc, char** argv, const option* own, std::si
       err_(err),
       letters_(letters),
       now_(std::time(nullptr)) {
-    static_assert(std::size(common_long_options) + most_program_options <
+    static_assert(count_of(common_long_options) + most_program_options <
                   sizeof table_ / sizeof *table_);
-    std::copy(std::begin(common_long_options), std::end(common_long_options), table_);
+    std::copy(common_long_options, common_long_options + count_of(common_long_options), table_);
     std::copy(own, own + std::min(count, most_program_options),
-              table_ + std::size(common_long_options));
+              table_ + count_of(common_long_options));
     std::strncat(short_options_, letters, sizeof short_options_ - 2);
     // 0 makes glibc start afresh, so that runs in one process each scan their own words.
     optind = 0;
@@ -309,7 +309,7 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
     if ((options.formats_given & (options.formats_given - 1)) != 0) {
         const char* first = nullptr;
         const char* second = nullptr;
-        for (std::size_t i = 0; i < std::size(format_options); ++i) {
+        for (std::size_t i = 0; i < count_of(format_options); ++i) {
             if ((options.formats_given & (1u << i)) != 0) {
                 (first == nullptr ? first : second) = format_options[i].name;
             }

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 
+#include "count_of.h"
 #include "log_input.h"
 
 #if PACSAT_WITH_GZIP
@@ -146,7 +146,7 @@ bool load_routines(compression kind) {
 }
 
 // Whether a format's library is loaded: 0 not yet tried, 1 loaded, -1 not to be had.
-int loaded[std::size(formats)] = {};
+int loaded[count_of(formats)] = {};
 
 // The CRC-32 of xz's stream flags (the polynomial of IEEE 802.3, reflected).
 std::uint32_t crc32_of(const unsigned char* bytes, std::size_t count) {

@@ -62,6 +62,31 @@ void record_output::set_boolean(std::size_t column, bool flag) {
     out_->text(flag ? "true" : "false");
 }
 
+void record_output::set_numbers_or_null(std::size_t first, const std::int64_t* values,
+                                        std::size_t count, std::uint32_t present) {
+    if (count == 0) {
+        return;
+    }
+    set_number_or_null(first, (present & 1u) != 0, values[0]);
+    if (first + count > count_) {
+        std::abort();  // fields past the columns are a fault of the program
+    }
+    if (json_) {
+        for (std::size_t i = 1; i < count; ++i) {
+            out_->padded_text(keys_ + key_start_[first + i], key_length_[first + i]);
+            (present >> i & 1u) != 0 ? out_->decimal(values[i]) : out_->text("null", 4);
+        }
+    } else {
+        for (std::size_t i = 1; i < count; ++i) {
+            out_->character(',');
+            if ((present >> i & 1u) != 0) {
+                out_->decimal(values[i]);
+            }
+        }
+    }
+    next_column_ = first + count;
+}
+
 void record_output::set_text(std::size_t column, const char* text) {
     set_text(column, text, std::strlen(text));
 }

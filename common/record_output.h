@@ -75,6 +75,10 @@ class record_output {
         }
     }
     void set_boolean(std::size_t column, bool value);
+    // Columns first, first + 1, ... each the value of its entry when bit i of present is set,
+    // else null: the counters of a record, with the order checked and the format chosen once.
+    void set_numbers_or_null(std::size_t first, const std::int64_t* values, std::size_t count,
+                             std::uint32_t present);
     void set_text(std::size_t column, const char* text, std::size_t length) {
         start_field(column);
         if (json_) {

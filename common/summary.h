@@ -26,10 +26,10 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <type_traits>
 #include <utility>
 
+#include "count_of.h"
 #include "diagnostics.h"
 #include "line_writer.h"
 #include "log_input.h"
@@ -274,7 +274,7 @@ class summary_run {
     }
 
   private:
-    static constexpr std::size_t program_columns = std::size(P::columns);
+    static constexpr std::size_t program_columns = count_of(P::columns);
     static constexpr std::size_t text_columns_most = program_columns + 2;
 
     // The rows of a table, in the order of their days, then of their stations; in the text

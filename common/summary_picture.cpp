@@ -4,7 +4,8 @@
 #include "summary_picture.h"
 
 #include <algorithm>
-#include <iterator>
+
+#include "count_of.h"
 
 void write_day(line_writer& out, std::int64_t day) {
     const civil_time date = utc_civil_time(day * 86400);
@@ -195,7 +196,7 @@ void summary_picture::print(line_writer& out, const char* figure_name) const {
     std::size_t bars = 0;
     if (of == interval::hour) {
         bars = 24;
-        std::copy(std::begin(hour_values_), std::end(hour_values_), values);
+        std::copy(hour_values_, hour_values_ + count_of(hour_values_), values);
     } else if (of == interval::month || of == interval::year) {
         bars = bars_by_month_or_year(of == interval::year, values, first_days);
     } else {

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "code_table.h"
+#include "count_of.h"
 #include "log_time.h"
 #include "record_field.h"
 
@@ -168,7 +168,7 @@ struct event_type {
     bool selection_without_error;
 };
 
-#define PACSAT_FIELDS(table) table, std::size(table)
+#define PACSAT_FIELDS(table) table, count_of(table)
 
 // Indexed by the record's type; types beyond the table are undefined and show a blank name.
 inline constexpr event_type event_types[] = {
@@ -222,7 +222,7 @@ inline constexpr event_type event_types[] = {
 
 #undef PACSAT_FIELDS
 
-static_assert(std::size(event_types) == defined_types,
+static_assert(count_of(event_types) == defined_types,
               "one entry for each defined event type and type 0");
 
 // The types that other rooms name, their numbers as event_types has them.

@@ -3,8 +3,8 @@
 // station, every payload field of its type by name (a coded field's words and a time's ISO
 // 8601 right behind it), the figures derived from them, and the detail as the report prints
 // it without its aligning blanks.
-#include <iterator>
 
+#include "count_of.h"
 #include "sessview.h"
 
 namespace {
@@ -75,21 +75,21 @@ constexpr event_column event_columns[] = {
 
 // The column of a name, or of a source, behind the columns every record has.
 constexpr std::size_t column_of(const char* name) {
-    for (std::size_t i = 0; i < std::size(event_columns); ++i) {
+    for (std::size_t i = 0; i < count_of(event_columns); ++i) {
         if (same_name(event_columns[i].name, name)) {
             return record_head_columns + i;
         }
     }
-    return record_head_columns + std::size(event_columns);
+    return record_head_columns + count_of(event_columns);
 }
 
 constexpr std::size_t column_of(event_source source) {
-    for (std::size_t i = 0; i < std::size(event_columns); ++i) {
+    for (std::size_t i = 0; i < count_of(event_columns); ++i) {
         if (event_columns[i].source == source) {
             return record_head_columns + i;
         }
     }
-    return record_head_columns + std::size(event_columns);
+    return record_head_columns + count_of(event_columns);
 }
 
 // Per event type, the columns of each payload field's value and of its text (0 for none).
@@ -125,7 +125,7 @@ constexpr bool payload_columns_in_order() {
         std::size_t last = column_of(event_source::receiver);
         for (std::size_t i = 0; i < event.field_total; ++i) {
             const std::size_t value = payload_columns.value[type][i];
-            if (value <= last || value >= record_head_columns + std::size(event_columns)) {
+            if (value <= last || value >= record_head_columns + count_of(event_columns)) {
                 return false;
             }
             last = value;
@@ -239,7 +239,7 @@ void sessview_program::write_record(record_output& columns, const char* file, co
     write_record_head(columns, file, event.number, event.offset, event.has_time, event.at);
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.
 #pragma GCC unroll 64
-    for (std::size_t i = 0; i < std::size(event_columns); ++i) {
+    for (std::size_t i = 0; i < count_of(event_columns); ++i) {
         const std::size_t at = record_head_columns + i;
         switch (event_columns[i].source) {
             case event_source::type:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // sessview's text report: its head, and each event's line: the prefix (time, activity,
 // station) and the detail, whose words the report pads or prefixes as it prints them.
+#include "count_of.h"
 #include "digits.h"
 #include "sessview.h"
 
@@ -257,7 +258,7 @@ constexpr detail_printer details[] = {
     dir_done_detail,
     select_done_detail,
 };
-static_assert(std::size(details) == defined_types, "a detail for each event type");
+static_assert(count_of(details) == defined_types, "a detail for each event type");
 
 }  // namespace
 

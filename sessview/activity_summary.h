@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "ascii.h"
+#include "count_of.h"
 #include "sessview.h"
 #include "summary.h"
 
@@ -144,7 +144,7 @@ class activity_summary {
         shutdowns_column,
         free_disk_bytes_column,
     };
-    static_assert(free_disk_bytes_column + 1 == std::size(columns), "the last column");
+    static_assert(free_disk_bytes_column + 1 == count_of(columns), "the last column");
     static_assert(columns[startups_column].figure == nullptr &&
                       columns[callsign_column].figure == nullptr,
                   "the own cells are the columns without a figure");

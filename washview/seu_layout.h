@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "code_table.h"
+#include "count_of.h"
 #include "record_field.h"
 
 constexpr std::size_t seu_record_size = 19;
@@ -45,7 +45,7 @@ inline constexpr record_field seu_layout[] = {
     number_field("pattern", 16, 1),
     coded_field("function", 17, 2, "function_text"),
 };
-static_assert(std::size(seu_layout) == seu_field_count, "one layout entry per SEU field");
+static_assert(count_of(seu_layout) == seu_field_count, "one layout entry per SEU field");
 static_assert(fields_fit(seu_layout, seu_record_size), "every SEU field lies within its record");
 
 constexpr std::uint32_t upset_fixed = 1;

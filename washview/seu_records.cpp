@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // washview's machine records: the columns every record has, then each field of the SEU layout
 // by its name, a coded field's words right behind it.
-#include <iterator>
 
 #include "washview.h"
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // washview's text report: the head of the log and one line per upset, its columns as the
 // report has always aligned them.
-#include <iterator>
 
 #include "washview.h"
 

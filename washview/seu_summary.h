@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
+#include "count_of.h"
 #include "summary.h"
 #include "washview.h"
 
@@ -75,5 +75,5 @@ class seu_summary {
         &figures::directory,     &figures::fat,           &figures::free_space,    &figures::file,
         &figures::unknown_place, &figures::unknown_place, &figures::unknown_place,
     };
-    static_assert(std::size(place_figures) == std::size(place_words), "a figure for each place");
+    static_assert(count_of(place_figures) == count_of(place_words), "a figure for each place");
 };
