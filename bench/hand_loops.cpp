@@ -1,86 +1,185 @@
 // SPDX-License-Identifier: MIT
-// hand_loops JOB LOG [CALLSIGN]: the yardstick of the benchmark. Each job is a plain loop that
-// reads the log and formats the same report bytes as the program by hand, into one buffer
-// written out in large pieces, with nothing of the engine: how fast such a report can be.
+// hand_loops JOB LOG [CALLSIGN]: the yardstick of the benchmark. Each job is the plainest loop
+// that writes the same report bytes as the program: the log read with read(2) in blocks of a
+// megabyte, each record taken from the block in place, its line put together by memcpy of fixed
+// texts and digits from a table into a buffer of a megabyte, written with write(2) when nearly
+// full. No stdio on the way, nothing of the engine, and no check but the record's own fields.
 //   JOB: castview-b, castview-c, castview-d, sessview, washview
 // It knows only what the benchmark's logs hold (castview: a version header, the newer format;
-// sessview: no damage), and checks nothing else; bench/run.sh compares its bytes with the
-// program's before it takes its time.
+// sessview: no damage; every record whole); bench/run.sh compares its bytes with the program's
+// before it takes its time.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-char out[1 << 16];
+// The log, a block at a time.
+int log_fd = -1;
+unsigned char in[(1 << 20) + 256];
+std::size_t in_at = 0;
+std::size_t in_end = 0;
+
+// The next length bytes of the log, in place, left to be taken; nullptr at the log's end.
+const unsigned char* peek(std::size_t length) {
+    if (in_end - in_at < length) {
+        std::memmove(in, in + in_at, in_end - in_at);
+        in_end -= in_at;
+        in_at = 0;
+        while (in_end < length) {
+            const ssize_t got = read(log_fd, in + in_end, sizeof in - in_end);
+            if (got <= 0) {
+                return nullptr;
+            }
+            in_end += static_cast<std::size_t>(got);
+        }
+    }
+    return in + in_at;
+}
+// The next length bytes of the log, taken.
+[[gnu::always_inline]] inline const unsigned char* take(std::size_t length) {
+    const unsigned char* piece = peek(length);
+    if (piece != nullptr) {
+        in_at += length;
+    }
+    return piece;
+}
+
+// The report, a megabyte at a time; room() before each record keeps a line's worth free.
+// Allocated, so that the hardened copies into it are not checked at every call: the buffer's
+// room is checked once per record instead.
+constexpr std::size_t out_size = 1 << 20;
+char* out = nullptr;
 std::size_t used = 0;
 
 void flush() {
-    std::fwrite(out, 1, used, stdout);
+    for (std::size_t done = 0; done < used;) {
+        const ssize_t wrote = write(1, out + done, used - done);
+        if (wrote <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
     used = 0;
 }
-void put(const char* text, std::size_t length) {
-    if (used + length > sizeof out) {
+[[gnu::always_inline]] inline void room() {
+    if (used > out_size - 4096) {
         flush();
     }
-    std::memcpy(out + used, text, length);
-    used += length;
 }
-void put(const char* text) {
-    put(text, std::strlen(text));
+// A text whose length is known when compiled: a copy of fixed size.
+template <std::size_t size>
+[[gnu::always_inline]] inline void put(const char (&text)[size]) {
+    std::memcpy(out + used, text, size - 1);
+    used += size - 1;
 }
-// A signed number in a field of width, blanks on the left, a blank for the sign when asked.
-void number(long long value, int width, bool space_sign = false) {
-    char digits[32];
-    int n = 0;
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const bool sign = value < 0 || space_sign;
-    char text[48];
-    int at = 0;
-    for (int pad = width - n - (sign ? 1 : 0); pad > 0; --pad) {
-        text[at++] = ' ';
+// A text of a table, in an entry of 32 bytes: a copy of 32 bytes, the length taken after.
+struct short_text {
+    char bytes[32];
+    std::size_t length;
+};
+constexpr short_text text_of(const char* text) {
+    short_text entry{};
+    while (text[entry.length] != 0) {
+        entry.bytes[entry.length] = text[entry.length];
+        ++entry.length;
     }
-    if (sign) {
-        text[at++] = value < 0 ? '-' : ' ';
-    }
-    while (n > 0) {
-        text[at++] = digits[--n];
-    }
-    put(text, static_cast<std::size_t>(at));
+    return entry;
 }
-void zeros(unsigned value, int width) {
-    char text[16];
+[[gnu::always_inline]] inline void put(const short_text& text) {
+    std::memcpy(out + used, text.bytes, sizeof text.bytes);
+    used += text.length;
+}
+
+// "00" to "99".
+struct digit_pairs {
+    char text[200];
+    constexpr digit_pairs() : text{} {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr digit_pairs pairs;
+
+[[gnu::always_inline]] inline int digit_count(unsigned long long value) {
+    int count = 1;
+    for (; value >= 10; value /= 10) {
+        ++count;
+    }
+    return count;
+}
+// The digits of value, ending at end.
+[[gnu::always_inline]] inline void digits(unsigned long long value, char* end) {
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, pairs.text + value % 100 * 2, 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(end - 2, pairs.text + value * 2, 2);
+    } else {
+        end[-1] = static_cast<char>('0' + value);
+    }
+}
+// A signed number in a field of width (at most 16), blanks on the left, a blank for the sign
+// when asked; straight into the buffer.
+[[gnu::always_inline]] inline void number(long long value, int width, bool space_sign = false) {
+    const unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    const int sign = value < 0 || space_sign ? 1 : 0;
+    const int length = digit_count(magnitude) + sign;
+    const int blanks = width > length ? width - length : 0;
+    char* at = out + used;
+    std::memset(at, ' ', 16);
+    if (sign != 0) {
+        at[blanks] = value < 0 ? '-' : ' ';
+    }
+    digits(magnitude, at + blanks + length);
+    used += static_cast<std::size_t>(blanks + length);
+}
+// Two digits, "00" to "99".
+[[gnu::always_inline]] inline void two(unsigned value) {
+    std::memcpy(out + used, pairs.text + value * 2, 2);
+    used += 2;
+}
+// value in width digits, zeros on the left.
+[[gnu::always_inline]] inline void zeros(unsigned value, int width) {
+    char* at = out + used;
     for (int i = width - 1; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + value % 10);
+        at[i] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    put(text, static_cast<std::size_t>(width));
+    used += static_cast<std::size_t>(width);
 }
-void hex(std::uint32_t value, int width) {
-    char text[16];
-    int n = 0;
-    do {
-        text[15 - n++] = "0123456789abcdef"[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    while (n < width) {
-        text[15 - n++] = '0';
+// Lower-case hexadecimal of at least width digits.
+[[gnu::always_inline]] inline void hex(std::uint32_t value, int width) {
+    int count = 1;
+    for (std::uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
+        ++count;
     }
-    put(text + 16 - n, static_cast<std::size_t>(n));
+    if (count < width) {
+        count = width;
+    }
+    char* at = out + used;
+    for (int i = count - 1; i >= 0; --i, value >>= 4) {
+        at[i] = "0123456789abcdef"[value & 0xF];
+    }
+    used += static_cast<std::size_t>(count);
 }
-std::uint32_t u32(const unsigned char* p) {
+[[gnu::always_inline]] inline std::uint32_t u32(const unsigned char* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::int32_t s32(const unsigned char* p) {
+[[gnu::always_inline]] inline std::int32_t s32(const unsigned char* p) {
     return static_cast<std::int32_t>(u32(p));
 }
-std::int16_t s16(const unsigned char* p) {
+[[gnu::always_inline]] inline std::int16_t s16(const unsigned char* p) {
     return static_cast<std::int16_t>(p[0] | p[1] << 8);
 }
 
@@ -96,95 +195,130 @@ void civil(long days, int& year, int& month, int& day) {
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
+// "Www Mmm dd hh:mm:ss yyyy" (length 24) or its first length characters; the day's texts are
+// kept from the record before, as records of one day follow each other.
 void calendar(std::uint32_t time, std::size_t length = 24) {
     static const char weekdays[] = "ThuFriSatSunMonTueWed";
     static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    int year, month, day;
-    civil(time / 86400, year, month, day);
+    static char text[24];
+    static std::uint32_t day_of_text = ~0u;
+    if (time / 86400 != day_of_text) {
+        day_of_text = time / 86400;
+        int year, month, day;
+        civil(day_of_text, year, month, day);
+        std::memcpy(text, weekdays + day_of_text % 7 * 3, 3);
+        text[3] = ' ';
+        std::memcpy(text + 4, months + (month - 1) * 3, 3);
+        text[7] = ' ';
+        std::memcpy(text + 8, pairs.text + day * 2, 2);
+        std::memcpy(text + 10, "   :  :   ", 10);
+        std::memcpy(text + 20, pairs.text + year / 100 * 2, 2);
+        std::memcpy(text + 22, pairs.text + year % 100 * 2, 2);
+    }
     const unsigned second = time % 86400;
-    char text[24];
-    std::memcpy(text, weekdays + time / 86400 % 7 * 3, 3);
-    text[3] = ' ';
-    std::memcpy(text + 4, months + (month - 1) * 3, 3);
-    const unsigned parts[] = {static_cast<unsigned>(day), second / 3600, second / 60 % 60,
-                              second % 60};
-    const char before[] = {' ', ' ', ':', ':'};
-    for (int i = 0; i < 4; ++i) {
-        text[7 + 3 * i] = before[i];
-        text[8 + 3 * i] = static_cast<char>('0' + parts[i] / 10);
-        text[9 + 3 * i] = static_cast<char>('0' + parts[i] % 10);
-    }
-    text[19] = ' ';
-    for (int i = 3, value = year; i >= 0; --i, value /= 10) {
-        text[20 + i] = static_cast<char>('0' + value % 10);
-    }
-    put(text, length);
+    std::memcpy(text + 11, pairs.text + second / 3600 * 2, 2);
+    std::memcpy(text + 14, pairs.text + second / 60 % 60 * 2, 2);
+    std::memcpy(text + 17, pairs.text + second % 60 * 2, 2);
+    std::memcpy(out + used, text, sizeof text);
+    used += length;
 }
 
-int castview(std::FILE* log, char view) {
-    unsigned char head[4];
-    if (std::fread(head, 1, 4, log) != 4) {
+// "hh:mm" of a time.
+[[gnu::always_inline]] inline void hours_minutes(std::uint32_t time) {
+    const unsigned second = time % 86400;
+    char text[5] = {0, 0, ':', 0, 0};
+    std::memcpy(text, pairs.text + second / 3600 * 2, 2);
+    std::memcpy(text + 3, pairs.text + second / 60 % 60 * 2, 2);
+    std::memcpy(out + used, text, 5);
+    used += 5;
+}
+
+int castview(char view) {
+    const unsigned char* head = take(4);
+    if (head == nullptr) {
         return 1;
     }
     const int version = s16(head + 2);
-    unsigned char body[80] = {};
     bool first = true;
-    for (unsigned char word[6]; std::fread(word, 1, 6, log) == 6;) {
+    // A body of the older layout is shorter: the counters past its end are the earlier body's.
+    unsigned char body[80] = {};
+    for (const unsigned char* word; (word = take(6)) != nullptr;) {
         const unsigned length = word[0] | word[1] << 8;
         const std::uint32_t time = u32(word + 2);
-        if (std::fread(body, 1, length - 4, log) != length - 4) {
+        const unsigned char* piece = take(length - 4);
+        if (piece == nullptr) {
             break;
         }
+        std::memcpy(body, piece, length - 4 < sizeof body ? length - 4 : sizeof body);
+        room();
         if (first) {
             int year, month, day;
             civil(time / 86400, year, month, day);
             put("Broadcast activity ");
-            zeros(static_cast<unsigned>(day), 2);
+            two(static_cast<unsigned>(day));
             put("/");
-            zeros(static_cast<unsigned>(month), 2);
+            two(static_cast<unsigned>(month));
             put("/");
-            zeros(static_cast<unsigned>(year - 1900), 2);
-            put(view == 'b'   ? " - (Bytes)\n"
-                : view == 'c' ? " - (Commands)\n"
-                              : " - (Directories)\n");
+            two(static_cast<unsigned>(year - 1900) % 100);
+            if (view == 'b') {
+                put(" - (Bytes)\n");
+            } else if (view == 'c') {
+                put(" - (Commands)\n");
+            } else {
+                put(" - (Directories)\n");
+            }
             put("Log is version ");
             number(version, 0);
             put(".\n");
-            put(view == 'b'
-                    ? "HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n"
-                : view == 'c' ? "HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n"
-                              : "HH:MM Requests  Bytes Tx'd\n");
+            if (view == 'b') {
+                put("HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr   EOF\n");
+            } else if (view == 'c') {
+                put("HH:MM Start  Fill   End  Long  NO-1  NO-2  NO-3  Stations\n");
+            } else {
+                put("HH:MM Requests  Bytes Tx'd\n");
+            }
             first = false;
         }
-        const unsigned second = time % 86400;
-        zeros(second / 3600, 2);
-        put(":");
-        zeros(second / 60 % 60, 2);
+        hours_minutes(time);
         put(" ");
         if (view == 'b') {
-            const int offsets[] = {24, 48, 28, 32, 44, 40, 36, 74};
-            const int widths[] = {8, 8, 10, 8, 8, 8, 8, 8};
-            std::uint32_t rest = u32(body + 24);
-            for (int i = 0; i < 8; ++i) {
-                number(i == 2 ? static_cast<long long>(u32(body + offsets[i]))
-                              : s32(body + offsets[i]),
-                       widths[i]);
-                put(" ");
-                rest -= i > 0 ? u32(body + offsets[i]) : 0;
-            }
-            put(" (");
+            number(s32(body + 24), 8);
+            put(" ");
+            number(s32(body + 48), 8);
+            put(" ");
+            number(u32(body + 28), 10);
+            put(" ");
+            number(s32(body + 32), 8);
+            put(" ");
+            number(s32(body + 44), 8);
+            put(" ");
+            number(s32(body + 40), 8);
+            put(" ");
+            number(s32(body + 36), 8);
+            put(" ");
+            number(s32(body + 74), 8);
+            put("  (");
+            const std::uint32_t rest = u32(body + 24) - u32(body + 48) - u32(body + 28) -
+                                       u32(body + 32) - u32(body + 44) - u32(body + 40) -
+                                       u32(body + 36) - u32(body + 74);
             number(static_cast<std::int32_t>(rest), 7);
             put(")\n");
         } else if (view == 'c') {
-            const int offsets[] = {4, 0, 8, 78, 12, 16, 20, 72};
-            for (int i = 0; i < 8; ++i) {
-                number(offsets[i] == 78 || offsets[i] == 72 ? s16(body + offsets[i])
-                                                            : s32(body + offsets[i]),
-                       5, true);
-                if (i < 7) {
-                    put(" ");
-                }
-            }
+            number(s32(body + 4), 5, true);
+            put(" ");
+            number(s32(body + 0), 5, true);
+            put(" ");
+            number(s32(body + 8), 5, true);
+            put(" ");
+            number(s16(body + 78), 5, true);
+            put(" ");
+            number(s32(body + 12), 5, true);
+            put(" ");
+            number(s32(body + 16), 5, true);
+            put(" ");
+            number(s32(body + 20), 5, true);
+            put(" ");
+            number(s16(body + 72), 5, true);
             put("\n");
         } else {
             number(s32(body + 56), 5, true);
@@ -196,11 +330,12 @@ int castview(std::FILE* log, char view) {
     return 0;
 }
 
-int washview(std::FILE* log) {
+int washview() {
     put("SEU LOG:\n");
     put("     Time             Cluster Sector  Byte  Patrn Type    File     Function\n");
     put("-------------------   ------- ------  ----  ----- ----    -------  --------\n");
-    for (unsigned char r[19]; std::fread(r, 1, 19, log) == 19;) {
+    for (const unsigned char* r; (r = take(19)) != nullptr;) {
+        room();
         calendar(u32(r), 20);
         put("  0x");
         hex(r[4] | r[5] << 8, 4);
@@ -213,28 +348,35 @@ int washview(std::FILE* log) {
             hex(r[8] | r[9] << 8, 2);
             put("  0x");
             hex(r[16], 2);
-            put("  ");
+            put("  Fixed   ");
         } else {
             put("----- ----- ");
+            if (type == 2) {
+                put("SEVERE  ");
+            }
         }
-        put(type == 1 ? "Fixed   " : type == 2 ? "SEVERE  " : "");
         const std::uint32_t file = u32(r + 10);
         const unsigned function = r[17] | r[18] << 8;
         if (function == 1) {
             if (file == 0) {
-                put("Directry ");
+                put("Directry Wash\n");
             } else if (file == 0xFFFFFFFF) {
-                put("in FAT   ");
+                put("in FAT   Wash\n");
             } else if (file == 0xFFFFFFFE) {
-                put("in FREE  ");
+                put("in FREE  Wash\n");
             } else {
                 hex(file, 8);
-                put(" ");
+                put(" Wash\n");
+            }
+        } else if (function == 2) {
+            if (file == 0) {
+                put("error    Read\n");
+            } else {
+                put("unknown  Read\n");
             }
         } else {
-            put(function == 2 ? (file == 0 ? "error    " : "unknown  ") : "bad func ");
+            put("bad func ????\n");
         }
-        put(function == 1 ? "Wash\n" : function == 2 ? "Read\n" : "????\n");
     }
     return 0;
 }
@@ -250,8 +392,9 @@ void station(const unsigned char* call, unsigned ssid) {
     while (length < 6 && call[length] != 0) {
         ++length;
     }
-    put("      ", 6 - length);
-    put(reinterpret_cast<const char*>(call), length);
+    std::memset(out + used, ' ', 6);
+    std::memcpy(out + used + 6 - length, call, 6);
+    used += 6;
     put("-");
     number(ssid, 0);
     if (ssid < 10) {
@@ -274,47 +417,58 @@ bool matches(const unsigned char* call, const char* wanted) {
     return true;
 }
 
-int sessview(std::FILE* log, const char* wanted) {
+int sessview(const char* wanted) {
     static const char* const names[] = {" ",       "STARTUP",  "SHUTDOWN", "LOGIN",     "LOGOUT",
                                         "BLOWOFF", "REFUSED",  "BCST ON",  "BCST OFF",  "FREE DISK",
                                         "DELETE",  "DOWNLOAD", "UPLOAD",   "SHUT",      "OPEN",
                                         "DIR",     "SELECT",   "ADEL OK",  "ADEL FAIL", "DL DONE",
                                         "UL DONE", "DIR DONE", "SEL DONE"};
-    static const char* const errors[] = {"",
-                                         "e:PG command bug",
-                                         "e:cannot continue",
-                                         "e:PACSAT err",
-                                         "e:No such file",
-                                         "e:Selection empty",
-                                         "e:Mandatory PFH err",
-                                         "e:PHF err",
-                                         "e:Bad selection",
-                                         "e:File locked",
-                                         "e:No such destination",
-                                         "e:File partial.",
-                                         "e:File complete.",
-                                         "e:PACSAT file system full",
-                                         "e:PFH err",
-                                         "e:PFH checksum failure",
-                                         "e:body checksum failure"};
-    static const char* const reasons[] = {
-        "Undefined error", "user FRMR",    "server FRMR",  "server disconnect",
-        "user disconnect", "FTL0 timeout", "reconnection", "quit"};
+    static constexpr short_text errors[] = {
+        text_of(""),
+        text_of("e:PG command bug"),
+        text_of("e:cannot continue"),
+        text_of("e:PACSAT err"),
+        text_of("e:No such file"),
+        text_of("e:Selection empty"),
+        text_of("e:Mandatory PFH err"),
+        text_of("e:PHF err"),
+        text_of("e:Bad selection"),
+        text_of("e:File locked"),
+        text_of("e:No such destination"),
+        text_of("e:File partial."),
+        text_of("e:File complete."),
+        text_of("e:PACSAT file system full"),
+        text_of("e:PFH err"),
+        text_of("e:PFH checksum failure"),
+        text_of("e:body checksum failure"),
+    };
+    static constexpr short_text reasons[] = {
+        text_of("Undefined error"), text_of("user FRMR"),
+        text_of("server FRMR"),     text_of("server disconnect"),
+        text_of("user disconnect"), text_of("FTL0 timeout"),
+        text_of("reconnection"),    text_of("quit"),
+    };
+    static constexpr short_text no_text = text_of("");
+    static constexpr short_text cannot_add = text_of("Can't add");
+
     slot slots[20] = {};
     int next_slot = 0;
     bool head = true;
-    unsigned char r[40] = {};
-    const auto error_text = [&](const unsigned char* p) {
+    const bool admin = wanted != nullptr && std::strcmp(wanted, "ADMIN") == 0;
+    // Each name in its column of 11.
+    char padded_names[23][11];
+    for (int type = 0; type < 23; ++type) {
+        std::memset(padded_names[type], ' ', 11);
+        std::memcpy(padded_names[type], names[type], std::strlen(names[type]));
+    }
+    const auto error_text = [&](const unsigned char* p) -> const short_text& {
         const std::uint32_t code = u32(p);
-        return code == 0                   ? ""
-               : (code & 0xFFFF) == 0xFFFF ? "Can't add"
+        return code == 0                   ? no_text
+               : (code & 0xFFFF) == 0xFFFF ? cannot_add
                : (code & 0xFFFF) <= 16     ? errors[code & 0xFFFF]
-                                           : "";
+                                           : no_text;
     };
-    while (std::fread(r, 1, 2, log) == 2) {
-        if (std::fread(r + 2, 1, r[1] - 2u, log) != r[1] - 2u) {
-            break;
-        }
+    for (const unsigned char* r; (r = peek(2)) != nullptr && (r = take(r[1])) != nullptr;) {
         const unsigned type = r[0] < 23 ? r[0] : 0;
         const bool login = type == 3;
         const bool own = login || type == 7 || type == 8 || type == 10 || type == 13 || type == 14;
@@ -331,7 +485,6 @@ int sessview(std::FILE* log, const char* wanted) {
             }
         }
         if (wanted != nullptr) {
-            const bool admin = std::strcmp(wanted, "ADMIN") == 0;
             if (!(server ? admin
                   : own  ? matches(r + 9, wanted)
                          : found != nullptr && matches(found->call, wanted))) {
@@ -352,16 +505,16 @@ int sessview(std::FILE* log, const char* wanted) {
             put("\n\nTime      Activity   Call      Rx Session\n");
             head = false;
         }
+        room();
         const unsigned second = time % 86400;
-        zeros(second / 3600, 2);
+        two(second / 3600);
         put(":");
-        zeros(second / 60 % 60, 2);
+        two(second / 60 % 60);
         put(":");
-        zeros(second % 60, 2);
+        two(second % 60);
         put("  ");
-        const std::size_t name = std::strlen(names[type]);
-        put(names[type], name);
-        put("           ", 11 - name);
+        std::memcpy(out + used, padded_names[type], 11);
+        used += 11;
         if (own) {
             station(r + 9, r[15]);
             put("  ");
@@ -385,7 +538,7 @@ int sessview(std::FILE* log, const char* wanted) {
                 zeros(session, 6);
                 const unsigned reason = r[9] | r[10] << 8;
                 put(" ");
-                put(reason == 0xFFFF ? "Can't add" : reason < 8 ? reasons[reason] : reasons[0]);
+                put(reason == 0xFFFF ? cannot_add : reason < 8 ? reasons[reason] : reasons[0]);
                 put("  ");
                 if (u32(r + 13) != 0) {
                     put("\n                                          Incomplete D/L @ ");
@@ -456,7 +609,11 @@ int sessview(std::FILE* log, const char* wanted) {
             case 19:
                 put("        ");
                 number(s32(r + 9), 0);
-                put(r[13] == 12 ? " bytes Ack'd" : " bytes Nak'd");
+                if (r[13] == 12) {
+                    put(" bytes Ack'd");
+                } else {
+                    put(" bytes Nak'd");
+                }
                 break;
             case 20:
                 put("        ");
@@ -518,20 +675,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: hand_loops JOB LOG [CALLSIGN]\n");
         return 2;
     }
-    std::FILE* log = std::fopen(argv[2], "rb");
-    if (log == nullptr) {
+    log_fd = open(argv[2], O_RDONLY);
+    out = static_cast<char*>(std::malloc(out_size));
+    if (log_fd < 0 || out == nullptr) {
         return 2;
     }
-    static char buffer[1 << 16];
-    std::setvbuf(log, buffer, _IOFBF, sizeof buffer);
     const std::string_view job = argv[1];
     int status = 2;
     if (job.rfind("castview-", 0) == 0) {
-        status = castview(log, job.back());
+        status = castview(job.back());
     } else if (job == "sessview") {
-        status = sessview(log, argc > 3 ? argv[3] : nullptr);
+        status = sessview(argc > 3 ? argv[3] : nullptr);
     } else if (job == "washview") {
-        status = washview(log);
+        status = washview();
     }
     flush();
     return status;

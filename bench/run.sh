@@ -51,20 +51,22 @@ pinned() {
     if command -v taskset >/dev/null; then taskset -c "$cpu" "$@"; else "$@"; fi
 }
 
-# The median of 7 runs of each build, alternating: "NOW_SECONDS NOW_RSS_KIB THEN_SECONDS".
+# The median of 7 runs of each command, alternating: "FIRST_SECONDS FIRST_RSS_KIB SECOND_SECONDS
+# [THIRD_SECONDS]", the peak memory of the first command's last run.
 median_of_seven() {
-    local now_cmd=$1 then_cmd=$2 now_runs="" then_runs="" rss=0 run
+    local commands=("$@") runs=() rss=0 run i
     for _ in 1 2 3 4 5 6 7; do
-        run=$(pinned "$new/bench/measure" $now_cmd)
-        now_runs+="${run% *}"$'\n'
-        rss=${run#* }
-        run=$(pinned "$new/bench/measure" $then_cmd)
-        then_runs+="${run% *}"$'\n'
+        for i in "${!commands[@]}"; do
+            run=$(pinned "$new/bench/measure" ${commands[i]})
+            runs[i]+="${run% *}"$'\n'
+            [ "$i" = 0 ] && rss=${run#* }
+        done
     done
-    local now_median then_median
-    now_median=$(sort -g <<<"${now_runs%$'\n'}" | sed -n 4p)
-    then_median=$(sort -g <<<"${then_runs%$'\n'}" | sed -n 4p)
-    echo "$now_median $rss $then_median"
+    local medians=()
+    for i in "${!commands[@]}"; do
+        medians+=("$(sort -g <<<"${runs[i]%$'\n'}" | sed -n 4p)")
+    done
+    echo "${medians[0]} $rss ${medians[*]:1}"
 }
 
 printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" ratio "peak RSS"
@@ -112,12 +114,12 @@ for size in small large; do
     compare washview "$size" "$records" seu.log
 done
 
-# Each report against a plain loop that formats the same bytes by hand (bench/hand_loops.cpp):
-# the engine may cost at most 1.5 times its time.
+# Each report against 1.3.0's and against a plain loop that writes the same bytes by hand
+# (bench/hand_loops.cpp, the floor of such a report): at most 1.25 times the loop's time.
 echo
-printf '%-9s %-34s %12s %12s %6s\n' program log "hand loop s" "now s" ratio
+printf '%-9s %-34s %9s %9s %9s %9s\n' program log "1.3.0 s" "now s" "hand s" "to hand"
 against_hand_loop() {
-    local program=$1 log=$2 job=$3 timed now_seconds now_rss hand_seconds
+    local program=$1 log=$2 job=$3 timed now_seconds now_rss then_seconds hand_seconds
     shift 3
     "$new/bench/hand_loops" "$job" "$work/large/$log" "$@" >"$work/hand.out"
     "$new/$program/$program" "$work/large/$log" "$@" $view >"$work/new.out"
@@ -126,11 +128,13 @@ against_hand_loop() {
         failed=1
     fi
     timed=$(median_of_seven "$new/$program/$program $work/large/$log $* $view" \
+        "$old/$program/$program $work/large/$log $* $view" \
         "$new/bench/hand_loops $job $work/large/$log $*")
-    read -r now_seconds now_rss hand_seconds <<<"$timed"
-    awk -v p="$program" -v l="large/$log $view $*" -v s="$now_seconds" -v h="$hand_seconds" 'BEGIN {
-            printf "%-9s %-34s %12.3f %12.3f %5.2fx\n", p, l, h, s, s / (h < 0.001 ? 0.001 : h)
-            if (s > h * 1.5 + 0.002) { print "FAIL: more than 1.5 times the hand loop"; exit 1 }
+    read -r now_seconds now_rss then_seconds hand_seconds <<<"$timed"
+    awk -v p="$program" -v l="large/$log $view $*" -v s="$now_seconds" -v t="$then_seconds" \
+        -v h="$hand_seconds" 'BEGIN {
+            printf "%-9s %-34s %9.3f %9.3f %9.3f %8.2fx\n", p, l, t, s, h, s / (h < 0.001 ? 0.001 : h)
+            if (s > h * 1.25 + 0.002) { print "FAIL: more than 1.25 times the hand loop"; exit 1 }
         }' || failed=1
 }
 for view in -b -c -d; do
@@ -142,26 +146,38 @@ against_hand_loop sessview activity.log sessview KB6ABC
 against_hand_loop washview seu.log washview
 
 # The option command line's records, timed side by side with 1.3.0's (their fields may differ
-# from release to release, so they are not compared).
+# from release to release, so they are not compared), and the bytes per second written: JSON
+# Lines at 2 GB/s or more, CSV at least as fast as JSON.
 echo
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" ratio "peak RSS"
+printf '%-9s %-34s %9s %12s %12s %6s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" \
+    ratio "GB/s" "peak RSS"
 machine_records() {
-    local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds
+    local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds bytes
+    bytes=$("$new/$program/$program" "$format" "$work/large/$log" | wc -c)
     timed=$(median_of_seven "$new/$program/$program $format $work/large/$log" \
         "$old/$program/$program $format $work/large/$log")
     read -r now_seconds now_rss then_seconds <<<"$timed"
     awk -v p="$program" -v l="large/$log $format" -v n="$large" -v s="$now_seconds" \
-        -v t="$then_seconds" -v r="$now_rss" 'BEGIN {
+        -v t="$then_seconds" -v r="$now_rss" -v b="$bytes" -v f="$format" 'BEGIN {
             if (s < 0.001) s = 0.001
             if (t < 0.001) t = 0.001
-            printf "%-9s %-34s %9d %12.0f %12.0f %5.1fx %6.2f MiB\n", p, l, n, n / t, n / s, t / s, r / 1024
+            printf "%-9s %-34s %9d %12.0f %12.0f %5.1fx %6.2f %6.2f MiB\n", p, l, n, n / t, n / s, t / s, b / s / 1e9, r / 1024
             if (r / 1024 >= 2) { print "FAIL: peak RSS of 2 MiB or more"; exit 1 }
+            if (f == "--json" && b / s < 2e9) { print "FAIL: JSON Lines below 2 GB/s"; exit 1 }
         }' || failed=1
+    eval "${program}_${format#--}_seconds=$now_seconds"
 }
 for format in --json --csv; do
     machine_records castview broadcast.log "$format"
     machine_records sessview activity.log "$format"
     machine_records washview seu.log "$format"
+done
+for program in castview sessview washview; do
+    eval "csv=\$${program}_csv_seconds json=\$${program}_json_seconds"
+    if awk -v c="$csv" -v j="$json" 'BEGIN { exit !(c > j * 1.02 + 0.002) }'; then
+        echo "FAIL: $program's CSV records are slower than its JSON Lines"
+        failed=1
+    fi
 done
 
 # A summary, and a time range that selects nothing, cost no more than the text report of the
@@ -186,6 +202,39 @@ for job in "castview broadcast.log" "sessview activity.log" "washview seu.log"; 
     against_report "$program" "$log" --summary
     against_report "$program" "$log" --json --since=2099-01-01
 done
+
+# A year of daily logs in one run: 366 small logs of each kind on one command line against the
+# same records joined into one log on standard input (a broadcast log's version header once):
+# the time per log at most 1.25 times the joined log's.
+echo
+printf '%-9s %-34s %10s %10s %6s %10s\n' program job "joined s" "366 logs s" ratio "peak RSS"
+mkdir -p "$work/year"
+for day in $(seq -w 1 366); do
+    mkdir -p "$work/year/$day"
+    "$new/bench/make_bench_logs" 2000 "$work/year/$day" >/dev/null
+done
+printf '%s\n' '"$1" - <"$2"' >"$work/stdin.sh"
+a_year_of_logs() {
+    local program=$1 log=$2 timed many_seconds many_rss joined_seconds
+    local logs=("$work"/year/*/"$log")
+    head -c 4 "${logs[0]}" >"$work/year/joined.$log"
+    for day_log in "${logs[@]}"; do
+        if [ "$program" = castview ]; then tail -c +5 "$day_log"; else cat "$day_log"; fi
+    done >>"$work/year/joined.$log"
+    [ "$program" = castview ] || cat "${logs[@]}" >"$work/year/joined.$log"
+    timed=$(median_of_seven "$new/$program/$program ${logs[*]}" \
+        "/bin/sh $work/stdin.sh $new/$program/$program $work/year/joined.$log")
+    read -r many_seconds many_rss joined_seconds <<<"$timed"
+    awk -v p="$program" -v l="366 x $log" -v s="$many_seconds" -v t="$joined_seconds" \
+        -v r="$many_rss" 'BEGIN {
+            printf "%-9s %-34s %10.3f %10.3f %5.2fx %6.2f MiB\n", p, l, t, s, s / (t < 0.001 ? 0.001 : t), r / 1024
+            if (s > t * 1.25 + 0.002) { print "FAIL: more than 1.25 times the joined log"; exit 1 }
+            if (r / 1024 >= 2) { print "FAIL: peak RSS of 2 MiB or more"; exit 1 }
+        }' || failed=1
+}
+a_year_of_logs castview broadcast.log
+a_year_of_logs sessview activity.log
+a_year_of_logs washview seu.log
 
 # A compressed log against the same log through its decompressor's command into standard input:
 # no more processor time than both processes of the pipe together, the same report, and peak

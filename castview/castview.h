@@ -155,8 +155,11 @@ struct castview_program {
 
     reader new_reader() const { return {}; }
     bool selected(const view&) const { return true; }
+    // Only a spreadsheet row wants the totals.
     void took(const reader& log, const view& record) {
-        add_counters(log.log_version, record.counters, totals);
+        if (export_name != nullptr) {
+            add_counters(log.log_version, record.counters, totals);
+        }
     }
     int before_logs(line_writer& out, std::FILE* err);
     int after_log(const reader& log, const log_outcome& outcome, const range_tally& tally,

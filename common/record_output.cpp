@@ -216,13 +216,35 @@ void write_escaped_code(line_writer& out, unsigned code) {
     out.character(hex_digits[code >> 4 & 0xF]).character(hex_digits[code & 0xF]);
 }
 
+// Whether any of the 8 bytes of word is one that a JSON string does not hold as it is: a
+// control character, a quote, a backslash, or a byte from 0x80 up.
+constexpr std::uint64_t each_byte(std::uint8_t byte) {
+    return 0x0101010101010101u * byte;
+}
+bool holds_json_special(std::uint64_t word) {
+    const auto has_zero = [](std::uint64_t bytes) {
+        return (bytes - each_byte(0x01)) & ~bytes & each_byte(0x80);
+    };
+    return ((word - each_byte(0x20)) | word | has_zero(word ^ each_byte('"')) |
+            has_zero(word ^ each_byte('\\')) | has_zero(word ^ each_byte(0x7F))) &
+           each_byte(0x80);
+}
+
 }  // namespace
 
 void write_json_string(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     out.character('"');
     std::size_t plain_from = 0;
-    for (std::size_t i = 0; i < length;) {
+    std::size_t i = 0;
+    // Most texts are plain ASCII: 8 bytes at a time until a word holds a byte to look at.
+    for (std::uint64_t word; i + 8 <= length; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (holds_json_special(word)) {
+            break;
+        }
+    }
+    while (i < length) {
         const unsigned char byte = bytes[i];
         if (byte_class_of.json_plain[byte]) {
             ++i;
