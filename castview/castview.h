@@ -148,6 +148,7 @@ struct castview_program {
     static constexpr bool reads_on_after_write_error = true;
 
     const char* export_name = nullptr;
+    bool sums_totals = false;  // a spreadsheet row wants them
     file_list logs = {};    // of the run: none of them takes a row
     bool limited = false;   // a range is given: a row is dated by its last record in it
     bl_totals totals = {};  // of the log being read
@@ -155,9 +156,8 @@ struct castview_program {
 
     reader new_reader() const { return {}; }
     bool selected(const view&) const { return true; }
-    // Only a spreadsheet row wants the totals.
     void took(const reader& log, const view& record) {
-        if (export_name != nullptr) {
+        if (sums_totals) {
             add_counters(log.log_version, record.counters, totals);
         }
     }

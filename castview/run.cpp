@@ -94,6 +94,7 @@ int run_wildcard(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     castview_program program;
     program.export_name = view_at + 1 < argc ? argv[view_at + 1] : nullptr;
+    program.sums_totals = program.export_name != nullptr;
     const common_options options;
     const run_setup setup = {options, {argv + 1, view_at - 1, nullptr}, false};
     program.logs = setup.files;
@@ -146,6 +147,7 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     bl_report report(argc == 2 ? counter_view::commands : view_of_option(argv[2]));
     castview_program program;
+    program.sums_totals = exporting;
     bl_reader reader;
     log_outcome outcome;
     int status = 0;
@@ -186,6 +188,7 @@ int run_with_options(int argc, char** argv, line_writer& out, std::FILE* err) {
                 break;
             case option_export:
                 program.export_name = word.value;
+                program.sums_totals = true;
                 break;
             default: {
                 // -b, -c and -d: the views of the positional command line.
