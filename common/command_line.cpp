@@ -48,6 +48,7 @@ constexpr format_option format_options[] = {
     {option_json, output_format::json, "--json"},
     {option_csv, output_format::csv, "--csv"},
     {option_text, output_format::text, "--text"},
+    {option_svg, output_format::svg, "--svg"},
 };
 
 }  // namespace
@@ -74,6 +75,7 @@ constexpr option common_long_options[] = {
     {"json", no_argument, nullptr, option_json},
     {"csv", no_argument, nullptr, option_csv},
     {"text", no_argument, nullptr, option_text},
+    {"svg", no_argument, nullptr, option_svg},
     {"help", no_argument, nullptr, option_help},
     {"version", no_argument, nullptr, option_version},
     {"label", required_argument, nullptr, option_label},
@@ -292,6 +294,10 @@ option_word option_scanner::next() {
         }
         return {id, optarg};
     }
+    if (!ended_ && options_.format == output_format::svg && !options_.summary.wanted) {
+        usage_error(out_, err_, "--svg draws a summary: give --summary too");
+        return fail();
+    }
     if (!ended_ && options_.since_text != nullptr && options_.until_text != nullptr &&
         !before(options_.since_time, options_.until_time)) {
         const char* since = escaped_value(options_.since_text);
@@ -329,6 +335,8 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
         out.text("  --summary[=WHAT]  rows of figures per ").text(help.rows).text(", and a\n");
         out.text("                    picture; WHAT: day (a row per UTC day), total (all\n");
         out.text("                    logs alone) or day,total\n");
+        out.text("  --svg             with --summary: the picture, a map of days by hours and\n");
+        out.text("                    the table as one SVG document instead of the text\n");
         out.text(common_options_help).text(help.tail).text(time_forms);
         out.text("\nFull documentation: man ").text(program_name()).text("\n");
         return true;

@@ -26,6 +26,7 @@ enum common_option : int {
     option_json = 256,
     option_csv,
     option_text,
+    option_svg,
     option_help,
     option_version,
     option_label,

@@ -14,7 +14,7 @@
 #include "line_writer.h"
 #include "log_time.h"
 
-enum class output_format { text, json, csv };
+enum class output_format { text, json, csv, svg };  // svg: of a summary only
 
 // A text as a JSON string, quotes included, always valid UTF-8: a valid UTF-8 sequence passes
 // as it is, a byte that is part of none becomes U+FFFD, and control characters are \u00XX;

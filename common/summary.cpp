@@ -2,6 +2,8 @@
 // The words and columns of a summary row's head, and the message of a full summary.
 #include "summary.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 const summary_column summary_head_columns[summary_head_column_count] = {
@@ -29,4 +31,28 @@ std::uint64_t end_offset(const log_outcome& outcome) {
 
 void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits) {
     diagnose(out, err, "%s: summary full at %s: records left out\n", program_name(), limits);
+}
+
+bool write_svg_summary(line_writer& out, const summary_picture& picture,
+                       const svg_subject& subject, const summary_text& text,
+                       const char* const* heads, std::size_t count) {
+    // The table as the text prints it, gathered in memory: its lines become the SVG's.
+    char* table = nullptr;
+    std::size_t length = 0;
+    std::FILE* memory = open_memstream(&table, &length);
+    if (memory == nullptr) {
+        return false;
+    }
+    char buffer[4096];
+    line_writer lines(memory, buffer, sizeof buffer);
+    text.print(lines, heads, count);
+    lines.flush_through();
+    const bool whole = !lines.failed();
+    if (std::fclose(memory) != 0 || !whole) {
+        std::free(table);
+        return false;
+    }
+    write_summary_svg(out, picture, subject, table, length);
+    std::free(table);
+    return true;
 }

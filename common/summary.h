@@ -38,6 +38,7 @@
 #include "record_output.h"
 #include "run_request.h"
 #include "summary_picture.h"
+#include "summary_svg.h"
 #include "summary_table.h"
 
 // A column of summary rows: its name in JSON and CSV, and its head in the text table (nullptr
@@ -160,6 +161,11 @@ std::uint64_t end_offset(const log_outcome& outcome);
 
 // "PROGRAM: summary full at LIMITS: records left out" on err.
 void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits);
+// The SVG of a summary, its text table printed under heads; false when no memory was left for
+// the table.
+bool write_svg_summary(line_writer& out, const summary_picture& picture,
+                       const svg_subject& subject, const summary_text& text,
+                       const char* const* heads, std::size_t count);
 
 // The summary of a run: the rows of the log being read and of all logs, the picture, and the
 // text table or machine rows.
@@ -221,8 +227,11 @@ class summary_run {
                 found.each[found.count++] = {row, rows};
             }
         }
-        if (dated && !picture_.add(time, picture_value)) {
-            overflowed_ = true;
+        if (dated) {
+            overflowed_ = !picture_.add(time, picture_value) || overflowed_;
+            log_first_ = log_dated_ ? std::min(log_first_, time) : time;
+            log_last_ = log_dated_ ? std::max(log_last_, time) : time;
+            log_dated_ = true;
         }
         return found;
     }
@@ -234,6 +243,11 @@ class summary_run {
     // a log without a record has one row of none.
     void end_log(const log_outcome& outcome, const char* name, line_writer& out) {
         ++logs_;
+        only_log_ = name;
+        if (log_dated_) {
+            overflowed_ = !picture_.add_log_span(log_first_, log_last_) || overflowed_;
+            log_dated_ = false;
+        }
         if (log_rows_.size() == 0) {
             log_rows_.find(no_day, no_station);
         }
@@ -265,6 +279,13 @@ class summary_run {
         if (format_ == output_format::text) {
             print_text(out);
             picture_.print(out, P::picture_name);
+        } else if (format_ == output_format::svg) {
+            const char* heads[text_columns_most];
+            const svg_subject subject = {program_name(), P::picture_name,
+                                         logs_ == 1 ? only_log_ : nullptr, logs_};
+            if (!write_svg_summary(out, picture_, subject, text_, heads, text_heads(heads))) {
+                overflowed_ = true;
+            }
         }
         if (overflowed_) {
             write_summary_overflow(out, err, P::limits);
@@ -275,6 +296,10 @@ class summary_run {
 
   private:
     static constexpr std::size_t program_columns = count_of(P::columns);
+    // The text and the SVG show the text table.
+    bool text_table() const {
+        return format_ == output_format::text || format_ == output_format::svg;
+    }
     static constexpr std::size_t text_columns_most = program_columns + 2;
 
     // The rows of a table, in the order of their days, then of their stations; in the text
@@ -299,12 +324,12 @@ class summary_run {
                 return x.day < y.day;
             }
         });
-        if (format_ == output_format::text && own_banner) {
+        if (text_table() && own_banner) {
             text_.begin_table(file, outcome != nullptr ? end_name(outcome->end) : nullptr);
         }
         for (std::size_t i = 0; i < order_.size(); ++i) {
             const typename table::row& row = rows[order_[i]];
-            format_ == output_format::text ? keep_text_row(row)
+            text_table() ? keep_text_row(row)
                                            : write_row(row, file, outcome, out);
         }
     }
@@ -447,6 +472,11 @@ class summary_run {
     summary_text text_;
     growing_array<std::uint32_t> order_;
     int logs_ = 0;
+    const char* only_log_ = nullptr;  // the last log ended: in a run of one, the run's log
+    // The first and last dated record of the log being read: the time it covers.
+    log_time log_first_ = 0;
+    log_time log_last_ = 0;
+    bool log_dated_ = false;
     bool overflowed_ = false;
 };
 

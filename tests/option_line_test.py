@@ -293,12 +293,12 @@ class OptionLine(LogTest):
             (WASHVIEW, ["--label=", seu_log], 2,
              "washview: option '--label' needs a value that is not empty\n" + usage % "washview"),
             (WASHVIEW, ["--s=1992-03-10", seu_log], 2,
-             "washview: option '--s' is ambiguous; possibilities: '--since' '--summary'\n"
-             + usage % "washview"),
+             "washview: option '--s' is ambiguous; possibilities:\n"
+             "  '--svg' '--since' '--summary'\n" + usage % "washview"),
             # Where one line would pass 80 columns, the possibilities take a line of their own.
             (SESSVIEW, ["--s", act], 2,
              "sessview: option '--s' is ambiguous; possibilities:\n"
-             "  '--since' '--summary' '--server'\n" + usage % "sessview"),
+             "  '--svg' '--since' '--summary' '--server'\n" + usage % "sessview"),
             (CASTVIEW, ["--view=bytesx", good], 2,
              "castview: unknown view 'bytesx'\n" + usage % "castview"),
             # -h is the help only as the only word.

@@ -542,11 +542,11 @@ class Summaries(LogTest):
         shown = [50, 1, 1, 2, 25]  # 200 is 50 marks: 0.25, 0.75, 1.75 and 24.75 marks
         log = b"".join(upset(DAY + 3600 * hour + i)[0] for hour, count in enumerate(counts)
                        for i in range(count))
-        expected = ["upsets per hour of 1992-03-10 (UTC):"]
+        # The hours after the log's last record are a time that no log covers.
+        expected = ["upsets per hour of 1992-03-10 (UTC):", "(. for a time that no log covers)"]
         for hour in range(24):
-            count = counts[hour] if hour < len(counts) else 0
-            expected.append("     %02d:00 %s %d" % (hour, bar(shown[hour] if hour < len(shown)
-                                                           else 0), count))
+            expected.append("     %02d:00 %s %d" % (hour, bar(shown[hour]), counts[hour])
+                            if hour < len(counts) else "     %02d:00 ." % hour)
         self.assertEqual(expected + [""], self.picture(WASHVIEW, self.file("hours.seu", log)))
         # A half mark rounds up: 1 of 4 is 12.5 marks.
         log = self.file("days.seu", upset(DAY)[0] * 4 + upset(DAY + 86400)[0])

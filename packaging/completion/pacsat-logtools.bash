@@ -29,7 +29,7 @@ _pacsat_logtools()
     local line=${COMP_LINE:0:COMP_POINT}
     local word=${line##*[[:space:]]}
     local program=${COMP_WORDS[0]##*/}
-    local options="--text --json --csv --since= --until= --label= --summary --summary= --unique
+    local options="--text --json --csv --svg --since= --until= --label= --summary --summary= --unique
 --help --version"
     case $program in
         castview) options="$options --view= --export= -b -c -d" ;;

@@ -1,0 +1,296 @@
+# SPDX-License-Identifier: MIT
+"""The summaries as SVG (--summary --svg) and the times no log covers, run as built: every
+bar's height and every hour's shade against the figures the test wrote into its logs and
+against the JSON of the same run, the document read back by an XML parser, drawn by a real
+renderer where one is installed, and kept within its sizes.
+
+    python3 pictures_test.py CASTVIEW SESSVIEW WASHVIEW SAMPLES_DIR
+"""
+
+import os
+import shutil
+import subprocess
+import unittest
+import xml.etree.ElementTree as ElementTree
+from collections import defaultdict
+
+from fixtures import (DAY, LogTest, activity, bl, bl_header, iso, json_lines,
+                      programs_from_argv, run, seu)
+
+CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
+SVG = "{http://www.w3.org/2000/svg}"
+BAR = "#4477aa"
+HATCH = "url(#no-log)"
+SHADES = ["#eeeeee", "#c6dbef", "#9ecae1", "#6baed6", "#3182bd", "#08519c"]
+PLOT_HEIGHT = 200
+MARCH_1 = DAY - 9 * 86400  # 1992-03-01
+FORMS = ["--summary", "--summary=day", "--summary=total", "--summary=day,total"]
+
+
+def scaled(value, widest, steps):
+    """The parts of steps a figure is of the widest: nearest, a half up, at least one."""
+    if value <= 0 or widest <= 0:
+        return 0
+    return max(1, ((2 * steps * value) // widest + 1) // 2)
+
+
+def shade(value, widest):
+    """The map's step of an hour with records: 0 for a figure of 0, else the first of five
+    steps whose bound (widest * step / 5, rounded down) holds it."""
+    if value <= 0:
+        return 0
+    return next(step for step in range(1, 6) if step == 5 or value <= widest * step // 5)
+
+
+# Each program's picture figure of one record, and a record of it at a time.
+def upset_record(time, value):
+    return seu(time, 1, 2, 3, 4, 1, 0x123, 1)[0]
+
+
+def event_record(time, value):
+    return activity(16, time, session=7)[0]  # SELECT
+
+
+def broadcast_record(time, value):
+    return bl(time, bytes_sent=value)[0]
+
+
+PROGRAMS = {
+    # name: program, the figure's words, a record, the figure of a record, the log's head
+    "washview": (WASHVIEW, "upsets", upset_record, lambda value: 1, b""),
+    "sessview": (SESSVIEW, "events", event_record, lambda value: 1, b""),
+    "castview": (CASTVIEW, "bytes sent", broadcast_record, lambda value: value, bl_header(3)),
+}
+
+
+def month_plan():
+    """The logs of a month of March 1992 as a station keeps them: a log a day, none on the
+    8th and the 20th (never downloaded), none on the 26th either, but the log of the 25th runs
+    on to a record of the 27th, so that the 26th lies inside a log: a day of 0, not missing.
+    Each log's records: (time, value)."""
+    logs = {}
+    for day in range(1, 32):
+        if day in (8, 20, 26):
+            continue
+        records = []
+        for hour in sorted({(day * 5) % 24, (day * 7 + 3) % 24}):
+            for i in range(1 + (day + hour) % 4):
+                records.append((MARCH_1 + (day - 1) * 86400 + hour * 3600 + 60 * i,
+                                1000 * (day + hour)))
+        if day == 25:
+            records.append((MARCH_1 + 26 * 86400 + 5 * 3600, 777))
+        logs[day] = records
+    return logs
+
+
+def parse(document):
+    root = ElementTree.fromstring(document)
+    assert root.tag == SVG + "svg", root.tag
+    return root
+
+
+def titled_rects(root):
+    """The rectangles with a tooltip: (fill, height, title)."""
+    found = []
+    for rect in root.iter(SVG + "rect"):
+        title = rect.find(SVG + "title")
+        if title is not None:
+            found.append((rect.get("fill"), int(rect.get("height")), title.text))
+    return found
+
+
+def bars_of(root):
+    return [(height, title) for fill, height, title in titled_rects(root)
+            if fill in (BAR, HATCH)]
+
+
+def cells_of(root):
+    return {title: fill for fill, height, title in titled_rects(root) if fill in SHADES}
+
+
+def table_lines(root):
+    return [text.text or "" for text in root.iter(SVG + "text")
+            if text.get("{http://www.w3.org/XML/1998/namespace}space") == "preserve"]
+
+
+class Pictures(LogTest):
+    def month(self, name, dense=False):
+        """The month's logs of a program, their paths, and the figures by day and by hour."""
+        program, words, record, figure, head = PROGRAMS[name]
+        plan = month_plan()
+        if dense:  # every hour of every day
+            plan = {day: [(MARCH_1 + (day - 1) * 86400 + hour * 3600, 10 + hour)
+                          for hour in range(24)] for day in range(1, 32)}
+        paths, by_day, by_hour = [], defaultdict(int), defaultdict(int)
+        for day, records in plan.items():
+            data = head + b"".join(record(time, value) for time, value in records)
+            paths.append(self.file("%s-03-%02d.log" % (name, day), data))
+            for time, value in records:
+                by_day[iso(time)[:10]] += figure(value)
+                by_hour[iso(time)[:13].replace("T", " ") + ":00"] += figure(value)
+        return program, words, paths, by_day, by_hour
+
+    def svg(self, program, *args):
+        status, out, err = run(program, "--svg", *args)
+        self.assertEqual((0, ""), (status, err))
+        return out
+
+    def test_a_month_with_two_missing_days(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                program, words, paths, by_day, by_hour = self.month(name)
+                root = parse(self.svg(program, "--summary=total", *paths))
+                self.assertEqual("%s summary of %d logs, 1992-03-01 to 1992-03-31 (UTC)"
+                                 % (name, len(paths)), root.find(SVG + "title").text)
+                self.assertTrue(root.get("viewBox").startswith("0 0 "))
+                days = ["1992-03-%02d" % day for day in range(1, 32)]
+                widest = max(by_day.values())
+                expected = []
+                for day in days:
+                    if day in ("1992-03-08", "1992-03-20"):
+                        expected.append((PLOT_HEIGHT, day + ": no log"))
+                    else:
+                        value = by_day.get(day, 0)
+                        expected.append((scaled(value, widest, PLOT_HEIGHT),
+                                         "%s: %d %s" % (day, value, words)))
+                self.assertEqual(expected, bars_of(root))
+                self.assertEqual("1992-03-26: 0 " + words, expected[25][1])
+                widest_hour = max(by_hour.values())
+                self.assertEqual({"%s: %d %s" % (hour, value, words):
+                                  SHADES[shade(value, widest_hour)]
+                                  for hour, value in by_hour.items()}, cells_of(root))
+
+    def test_the_figures_are_those_of_the_json_summary(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                program, words, paths, by_day, by_hour = self.month(name)
+                root = parse(self.svg(program, "--summary=total", *paths))
+                status, out, err = run(program, "--json", "--summary=day,total", *paths)
+                rows = [row for row in json_lines(out) if row["day"] is not None]
+                figure = {"washview": "records", "sessview": "records",
+                          "castview": "bytes_sent"}[name]
+                shown = {title.split(":")[0]: title for height, title in bars_of(root)}
+                for row in rows:
+                    self.assertEqual("%s: %d %s" % (row["day"], row[figure], words),
+                                     shown[row["day"]])
+                # The hours against the records of the same logs.
+                status, out, err = run(program, "--json", *paths)
+                hours = defaultdict(int)
+                for record in json_lines(out):
+                    value = record.get("bytes_sent", 1) if name == "castview" else 1
+                    hours[record["time"][:13].replace("T", " ") + ":00"] += value
+                self.assertEqual(by_hour, hours)
+
+    def test_the_text_picture_marks_the_missing_days(self):
+        program, words, paths, by_day, by_hour = self.month("washview")
+        status, out, err = run(program, "--summary=total", *paths)
+        lines = out.decode().splitlines()
+        at = lines.index("upsets per day, 1992-03-01 to 1992-03-31 (UTC):")
+        self.assertEqual("(. for a time that no log covers)", lines[at + 1])
+        self.assertEqual("1992-03-08 .", lines[at + 2 + 7])
+        self.assertEqual("1992-03-20 .", lines[at + 2 + 19])
+        self.assertEqual("1992-03-26" + " " * 52 + "0", lines[at + 2 + 25])
+
+    def test_every_summary_form_draws_the_text_table(self):
+        for name in PROGRAMS:
+            program, words, paths, by_day, by_hour = self.month(name)
+            for form in FORMS:
+                with self.subTest(program=name, form=form):
+                    root = parse(self.svg(program, form, *paths[:3]))
+                    status, out, err = run(program, form, *paths[:3])
+                    text = out.decode().split("\n\n")[0].splitlines()
+                    self.assertEqual([line for line in text if line], table_lines(root))
+                    self.assertEqual(3, len([t for h, t in bars_of(root)]))
+
+    def test_one_log_by_the_hour(self):
+        # One day of one log: 24 bars of hours, its name in the title, no map; the hours before
+        # its first record and after its last are a time no log covers.
+        log = self.file("one.seu", b"".join(upset_record(DAY + 3600 * hour + i, 0)
+                                            for hour in (1, 2, 2) for i in range(hour)))
+        root = parse(self.svg(WASHVIEW, "--summary", log))
+        self.assertEqual("washview summary of %s, 1992-03-10 to 1992-03-10 (UTC)" % log,
+                         root.find(SVG + "title").text)
+        bars = bars_of(root)
+        self.assertEqual(24, len(bars))
+        self.assertEqual((PLOT_HEIGHT, "1992-03-10 00:00: no log"), bars[0])
+        self.assertEqual((50, "1992-03-10 01:00: 1 upsets"), bars[1])
+        self.assertEqual((PLOT_HEIGHT, "1992-03-10 02:00: 4 upsets"), bars[2])
+        self.assertEqual([(PLOT_HEIGHT, "1992-03-10 %02d:00: no log" % hour)
+                          for hour in range(3, 24)], bars[3:])
+        self.assertEqual({}, cells_of(root))
+
+    def test_hostile_names_stay_text(self):
+        names = [b"a<b>&\"c'.log", b"x]]>y.log", b"<!--.log", b"ctl\x01\x1b[2J.log",
+                 b"bad\xff\xfe.log", b"nul\xef\xbf\xbe.log", b"\xc2\x85next.log"]
+        for raw in names:
+            with self.subTest(name=raw):
+                path = os.path.join(self.dir.name.encode(), raw)
+                with open(path, "wb") as out:
+                    out.write(upset_record(DAY, 0))
+                status, out, err = run(WASHVIEW, "--svg", "--summary", path)
+                self.assertEqual(0, status, err)
+                root = parse(out)
+                title = root.find(SVG + "title").text
+                shown = raw.decode("utf-8", "replace")
+                for bad in ("\x01", "\x1b", "\ufffe", "\x85"):
+                    shown = shown.replace(bad, "\ufffd")
+                self.assertIn(shown, title)
+                self.assertEqual(1, len(list(root.iter(SVG + "svg"))))
+        # A label from the command line is escaped as well.
+        status, out, err = run(WASHVIEW, "--svg", "--summary", "--label=</svg><x>", "-",
+                               stdin=upset_record(DAY, 0))
+        self.assertIn("</svg><x>", parse(out).find(SVG + "title").text)
+
+    def test_sizes_at_the_limits(self):
+        # A month of every hour: 31 bars and 744 shaded hours.
+        program, words, paths, by_day, by_hour = self.month("castview", dense=True)
+        out = self.svg(program, "--summary=day,total", *paths)
+        self.assertEqual(744, len(cells_of(parse(out))))
+        self.assertLess(len(out), 300 * 1000)
+        # 50 years of days, the table by day: drawn by year, no map, under 5 MB.
+        days = 50 * 365 + 12
+        log = self.file("fifty.seu", b"".join(upset_record(DAY + 86400 * day, 0)
+                                              for day in range(days)))
+        out = self.svg(WASHVIEW, "--summary=day", log)
+        root = parse(out)
+        self.assertLess(len(out), 5 * 1000 * 1000)
+        self.assertEqual(51, len(bars_of(root)))
+        self.assertEqual({}, cells_of(root))
+        self.assertEqual(days + 2, len(table_lines(root)))  # the head, the banner, the days
+
+    def test_usage(self):
+        for args, message in [
+            (["--svg", "x.log"], "washview: --svg draws a summary: give --summary too\n"),
+            (["--svg", "--json", "--summary", "x.log"],
+             "washview: --json and --svg can't be given together\n"),
+        ]:
+            with self.subTest(args=args):
+                status, out, err = run(WASHVIEW, *args)
+                self.assertEqual((2, b""), (status, out))
+                self.assertEqual(message + "Try 'washview --help' for more information.\n", err)
+
+    @unittest.skipUnless(shutil.which("rsvg-convert"), "rsvg-convert is not installed")
+    def test_a_renderer_draws_them(self):
+        program, words, paths, by_day, by_hour = self.month("sessview")
+        documents = [self.svg(SESSVIEW, "--summary=total", *paths)]
+        for program, sample in [(CASTVIEW, "broadcast-sample.log"),
+                                (SESSVIEW, "activity-sample.log"),
+                                (WASHVIEW, "seu-sample.log")]:
+            documents.append(self.svg(program, "--summary", os.path.join(SAMPLES, sample)))
+        for document in documents:
+            done = subprocess.run(["rsvg-convert", "-o", os.path.join(self.dir.name, "p.png")],
+                                  input=document, capture_output=True)
+            self.assertEqual((0, b""), (done.returncode, done.stderr))
+
+    def test_the_readme_picture_is_current(self):
+        # The README's picture, made by the command it gives, from the project's folder.
+        root = os.path.dirname(os.path.abspath(SAMPLES))
+        status, out, err = run(WASHVIEW, "--summary", "--svg", "examples/seu-sample.log",
+                               cwd=root)
+        self.assertEqual((0, ""), (status, err))
+        with open(os.path.join(SAMPLES, "seu-sample.summary.svg"), "rb") as kept:
+            self.assertEqual(kept.read(), out)
+
+
+if __name__ == "__main__":
+    unittest.main()
