@@ -34,9 +34,12 @@ const char common_options_help[] =
 const char time_forms[] =
     "\n"
     "TIME is UTC, as every log time is: 1992-03-10, 1992-03-10 07:00[:00[.5]] (or\n"
-    "with a T), with Z or an offset (+02:00, -0500); 1992-03; 1992; @SECONDS since\n"
-    "1970; now, today, yesterday, tomorrow (UTC days); -2h, +30min, -3d, \"2 hours\n"
-    "ago\", \"3 days ago\" (s, min, h, d, w, or the words).\n";
+    "with a T), 19920310[T070000], 1992/03/10, 10 Mar 1992, Mar 10 1992 07:00, as\n"
+    "the programs print it (Tue Mar 10 07:09:12 1992); with Z or an offset (+02:00,\n"
+    "-0500), also as a word (UTC, GMT); 1992-03; 1992; @SECONDS since 1970; now,\n"
+    "today, yesterday, tomorrow (UTC days), with a time of day (today 07:00) or a\n"
+    "time of day alone; -2h, +30min, -3d, \"2 hours ago\", \"3 days ago\" (s, min,\n"
+    "h, d, w, or the words). Not 10/03/92: write 1992-03-10.\n";
 
 // The format options, in the order their names are given in a message.
 struct format_option {
@@ -98,8 +101,21 @@ bool value_given(const char* value, const char* option_name, line_writer& out, s
 // their end.
 bool take_time_bound(const char* option_name, std::int64_t now, const char*& text, given_time& time,
                      time_range& range, std::int64_t& bound, line_writer& out, std::FILE* err) {
-    if (!parse_given_time(optarg, now, time)) {
-        usage_error(out, err, "invalid time '%s' for %s", escaped_value(optarg), option_name);
+    time_problem problem = time_problem::none;
+    time_problem_hint hint;
+    if (!parse_given_time(optarg, now, time, &problem, &hint)) {
+        const char* shown = escaped_value(optarg);
+        if (problem == time_problem::no_year) {
+            usage_error(out, err, "no year in time '%s' for %s", shown, option_name);
+        } else if (problem == time_problem::day_first && hint.month != 0) {
+            usage_error(out, err, "day/month/year '%s' for %s: write %04lld-%02lld-%02lld", shown,
+                        option_name, static_cast<long long>(hint.year),
+                        static_cast<long long>(hint.month), static_cast<long long>(hint.day));
+        } else if (problem == time_problem::day_first) {
+            usage_error(out, err, "day/month/year '%s' for %s: no such day", shown, option_name);
+        } else {
+            usage_error(out, err, "invalid time '%s' for %s", shown, option_name);
+        }
         return false;
     }
     text = optarg;

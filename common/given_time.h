@@ -13,7 +13,17 @@
 //   -2h, +30min, -3d, 2 hours ago    a span before (or, with +, after) the run's start, in
 //                                    s, min, h, d or w, or the words second, minute, hour,
 //                                    day and week, singular or plural
-// Words are taken in any case. A date or time that does not exist is no time.
+//   today 07:00, 2 days ago 12:00    a time of day of the day of a named instant or span
+//   07:30                            a time of day of today
+//   20260310, 20260310T073015Z, 2026/03/10
+//   10 Mar 2026, Mar 10 2026 07:30, Tue Mar 10 07:09:12 1992, Tue, 10 Mar 2026 07:30:15 +0000
+//                                    English month names and weekdays (the weekday must be
+//                                    the date's), a year of four digits
+//   ... UTC, ... GMT, ... Z, ... +0200
+//                                    a zone as a word of its own behind any of them
+// Words are taken in any case, blanks around the text are left out. A date or time that does
+// not exist is no time. A date without a year, and a day with slashes (10/03/92, day first as
+// castview prints it, month first to others), are refused with their own problem.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +35,22 @@ struct given_time {
     std::uint64_t fraction = 0;
 };
 
+// Why a text is no time: none of the forms, a date without its year, or a day written with
+// slashes, which castview prints day first and others read month first.
+enum class time_problem { none, no_time, no_year, day_first };
+// The date a day written with slashes is, read day first as castview prints it; all 0 when
+// there is no such day.
+struct time_problem_hint {
+    std::int64_t year = 0;
+    std::int64_t month = 0;
+    std::int64_t day = 0;
+};
+
 // Reads a time as above; now is the run's start in seconds since 1970. False for any other
-// text, a date or time that does not exist, or one too far from 1970 to count.
-bool parse_given_time(const char* text, std::int64_t now, given_time& time);
+// text, a date or time that does not exist, or one too far from 1970 to count; problem and
+// hint, where given, say why.
+bool parse_given_time(const char* text, std::int64_t now, given_time& time,
+                      time_problem* problem = nullptr, time_problem_hint* hint = nullptr);
 
 // Whether a lies before b.
 inline bool before(const given_time& a, const given_time& b) {

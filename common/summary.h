@@ -163,9 +163,8 @@ std::uint64_t end_offset(const log_outcome& outcome);
 void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits);
 // The SVG of a summary, its text table printed under heads; false when no memory was left for
 // the table.
-bool write_svg_summary(line_writer& out, const summary_picture& picture,
-                       const svg_subject& subject, const summary_text& text,
-                       const char* const* heads, std::size_t count);
+bool write_svg_summary(line_writer& out, const summary_picture& picture, const svg_subject& subject,
+                       const summary_text& text, const char* const* heads, std::size_t count);
 
 // The summary of a run: the rows of the log being read and of all logs, the picture, and the
 // text table or machine rows.
@@ -329,8 +328,7 @@ class summary_run {
         }
         for (std::size_t i = 0; i < order_.size(); ++i) {
             const typename table::row& row = rows[order_[i]];
-            text_table() ? keep_text_row(row)
-                                           : write_row(row, file, outcome, out);
+            text_table() ? keep_text_row(row) : write_row(row, file, outcome, out);
         }
     }
 

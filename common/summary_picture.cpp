@@ -173,8 +173,8 @@ seconds_span interval_seconds(picture_interval of, std::int64_t day, std::size_t
             return {monday_of(day) * 86400, (monday_of(day) + 7) * 86400};
         case picture_interval::month: {
             const int month = date.month + 1;
-            const std::int64_t next = month == 12 ? days_from_civil(year + 1, 1, 1)
-                                                  : days_from_civil(year, month + 1, 1);
+            const std::int64_t next =
+                month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1);
             return {days_from_civil(year, month, 1) * 86400, next * 86400};
         }
         case picture_interval::year:

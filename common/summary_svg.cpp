@@ -328,8 +328,8 @@ void write_xml_text(line_writer& out, const char* text, std::size_t length) {
         const unsigned char byte = bytes[i];
         const text_character character = character_at(bytes + i, length - i);
         // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are not characters of XML.
-        const bool not_xml = character.length == 3 && byte == 0xEF && bytes[i + 1] == 0xBF &&
-                             bytes[i + 2] >= 0xBE;
+        const bool not_xml =
+            character.length == 3 && byte == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE;
         if (character.control || not_xml || (byte >= 0x80 && character.length == 1)) {
             out.text("\xEF\xBF\xBD");
         } else if (byte == '&') {
@@ -347,8 +347,8 @@ void write_xml_text(line_writer& out, const char* text, std::size_t length) {
     }
 }
 
-void write_summary_svg(line_writer& out, const summary_picture& picture,
-                       const svg_subject& subject, const char* table, std::size_t table_length) {
+void write_summary_svg(line_writer& out, const summary_picture& picture, const svg_subject& subject,
+                       const char* table, std::size_t table_length) {
     const bool map = picture.started() && picture.last_day() > picture.first_day();
     const std::int64_t pictures_end = picture.started() ? plot_top + plot_height + 50 : 60;
     const std::int64_t map_end =

@@ -18,8 +18,8 @@ struct svg_subject {
 };
 
 // The document, with the summary's text table (its lines as the text summary prints them).
-void write_summary_svg(line_writer& out, const summary_picture& picture,
-                       const svg_subject& subject, const char* table, std::size_t table_length);
+void write_summary_svg(line_writer& out, const summary_picture& picture, const svg_subject& subject,
+                       const char* table, std::size_t table_length);
 
 // Text from outside the program as XML character data or an attribute value: the markup
 // characters as entities, and a control character, a byte of no valid UTF-8 sequence or a

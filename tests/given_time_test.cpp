@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -56,6 +60,37 @@ TEST(GivenTime, EveryFormGivesItsInstant) {
         {"5 Minutes ago", 700212644, 0},
         {"1 second ago", 700212943, 0},
         {"2h ago", 700205744, 0},
+        // The times the programs print: sessview's head, with and without its weekday.
+        {"Tue Mar 10 07:09:12 1992", 700211352, 0},
+        {"Mar 10 07:09:12 1992", 700211352, 0},
+        // A zone as a word of its own; T and Z in any case; blanks around.
+        {"1992-03-10 07:00 UTC", 700210800, 0},
+        {"1992-03-10 07:00 gmt", 700210800, 0},
+        {"1992-03-10 07:00 Z", 700210800, 0},
+        {"1992-03-10 07:00 +0200", 700203600, 0},
+        {"1992-03-10 07:00:00 -05:30", 700230600, 0},
+        {"1992-03-10t07:00z", 700210800, 0},
+        {"  1992-03-10  ", 700185600, 0},
+        {"yesterday ", 700099200, 0},
+        // A time of day of a named day or a span's day, or of today.
+        {"today 07:00", 700210800, 0},
+        {"yesterday 12:00", 700142400, 0},
+        {"2 days ago 12:00", 700056000, 0},
+        {"tomorrow 00:30:15.5", 700273815, half},
+        {"07:30", 700212600, 0},
+        {"7:30", 700212600, 0},
+        // Dates without dashes, or with slashes year first.
+        {"1992/03/10", 700185600, 0},
+        {"19920310", 700185600, 0},
+        {"19920310T073015Z", 700212615, 0},
+        {"19920310t0730", 700212600, 0},
+        // English month names in any case, and the mail form.
+        {"10 Mar 1992", 700185600, 0},
+        {"Mar 10 1992", 700185600, 0},
+        {"10 MARCH 1992 07:30", 700212600, 0},
+        {"march 10 1992 07:30", 700212600, 0},
+        {"Tue, 10 Mar 1992 07:30:15 +0000", 700212615, 0},
+        {"Tuesday, 10 Mar 1992 07:30:15 +0200", 700205415, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -72,8 +107,6 @@ TEST(GivenTime, TextsThatAreNoTime) {
                              "1992-03-10T7",
                              "1992-02-30",
                              "2100-02-29",
-                             "10/03/92",
-                             "19920310",
                              "1992-13",
                              "1992-00",
                              "1992-03Z",
@@ -82,7 +115,6 @@ TEST(GivenTime, TextsThatAreNoTime) {
                              "1992-03-10T07:60",
                              "1992-03-10T07:00:60",
                              "1992-03-10Z07",
-                             "1992-03-10 ",
                              "1992-03-10T",
                              "1992-03-10T07:00.5",
                              "1992-03-10T07:00:00.",
@@ -101,11 +133,134 @@ TEST(GivenTime, TextsThatAreNoTime) {
                              "2 hours ago now",
                              "1234567890 s ago",
                              "-2h ago",
-                             "yesterday ",
-                             "now+1h"}) {
+                             "now+1h",
+                             "Wed Mar 10 07:09:12 1992",
+                             "Mar 32 1992",
+                             "Feb 30 1992",
+                             "10 1992 Mar",
+                             "Mar 10 1992 25:00",
+                             "1992-03-10 07:00 CET",
+                             "1992/3/10",
+                             "1992031",
+                             "19920310T07",
+                             "today 7",
+                             "07:30 today"}) {
         SCOPED_TRACE(text);
         given_time time;
         EXPECT_FALSE(parse_given_time(text, now, time));
+    }
+}
+
+TEST(GivenTime, DatesWithoutAYearAndDaysWithSlashesSayWhy) {
+    const struct {
+        const char* text;
+        time_problem problem;
+        std::int64_t year, month, day;  // of a day with slashes, read day first
+    } cases[] = {
+        {"Mon Mar 02 03:14:07", time_problem::no_year, 0, 0, 0},  // washview's upset time
+        {"Mar 10", time_problem::no_year, 0, 0, 0},
+        {"10/03/92", time_problem::day_first, 1992, 3, 10},  // castview's day
+        {"10/03/1992", time_problem::day_first, 1992, 3, 10},
+        {"01/02/05", time_problem::day_first, 2005, 2, 1},
+        {"1992-03-32", time_problem::no_time, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        given_time time;
+        time_problem problem = time_problem::none;
+        time_problem_hint hint;
+        EXPECT_FALSE(parse_given_time(c.text, now, time, &problem, &hint));
+        EXPECT_EQ(c.problem, problem);
+        if (c.problem == time_problem::day_first) {
+            EXPECT_EQ(c.year, hint.year);
+            EXPECT_EQ(c.month, hint.month);
+            EXPECT_EQ(c.day, hint.day);
+        }
+    }
+}
+
+// Every text beside GNU date -u -d, where the machine has it: the same instant where both
+// take it, and where they differ, why (the table says so, and the test sees that they do).
+TEST(GivenTime, AgreesWithGnuDateOrSaysWhy) {
+    std::FILE* version = popen("date --version 2>/dev/null", "r");
+    char line[256] = {};
+    const bool gnu = version != nullptr && std::fgets(line, sizeof line, version) != nullptr &&
+                     std::strstr(line, "GNU coreutils") != nullptr;
+    if (version != nullptr) {
+        pclose(version);
+    }
+    if (!gnu) {
+        GTEST_SKIP() << "no GNU date here";
+    }
+    const struct {
+        const char* text;
+        const char* differs;  // why date(1) gives another instant or none; nullptr: the same
+    } cases[] = {
+        {"1992-03-10", nullptr},
+        {"1992-03-10Z", nullptr},
+        {"1992-03-10 07:00", nullptr},
+        {"1992-03-10T07:30:15Z", nullptr},
+        {"1992-03-10T07:00:00.5", nullptr},
+        {"1992-03-10T07:00+02:00", nullptr},
+        {"1992-03-10 07:00+0200", nullptr},
+        {"1992-03-10T07:00-05:30", nullptr},
+        {"1992-03-10T07:00-05", nullptr},
+        {"@700212944", nullptr},
+        {"@-1.25", nullptr},
+        {"now", nullptr},
+        {"+30min", nullptr},
+        {"2 hours ago", nullptr},
+        {"3 days ago", nullptr},
+        {"5 Minutes ago", nullptr},
+        {"Tue Mar 10 07:09:12 1992", nullptr},
+        {"Mar 10 07:09:12 1992", nullptr},
+        {"1992-03-10 07:00 UTC", nullptr},
+        {"1992-03-10 07:00 GMT", nullptr},
+        {"1992-03-10 07:00 Z", nullptr},
+        {"1992-03-10 07:00 +0200", nullptr},
+        {"1992-03-10t07:00z", nullptr},
+        {"  1992-03-10  ", nullptr},
+        {"today 07:00", nullptr},
+        {"yesterday 12:00", nullptr},
+        {"2 days ago 12:00", nullptr},
+        {"07:30", nullptr},
+        {"2026/03/10", nullptr},
+        {"20260310", nullptr},
+        {"10 Mar 2026", nullptr},
+        {"Mar 10 2026", nullptr},
+        {"10 March 2026 07:30", nullptr},
+        {"Tue, 10 Mar 2026 07:30:15 +0000", nullptr},
+        {"1992", "a year alone is its first instant; date reads no time"},
+        {"1992-03", "a month alone is its first instant; date reads no time"},
+        {"1992-03-10T07", "an hour behind a T; date reads no time"},
+        {"today", "the start of the UTC day; date gives the present instant"},
+        {"yesterday", "the start of yesterday; date gives 24 hours before now"},
+        {"tomorrow", "the start of tomorrow; date gives 24 hours after now"},
+        {"-2h", "a span in letters; date reads no time"},
+        {"-3d", "a span in letters; date reads no time"},
+        {"90 s ago", "s for seconds; date reads no time"},
+        {"20260310T073015Z", "the compact form of ISO 8601; date reads no time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::int64_t before_date = static_cast<std::int64_t>(std::time(nullptr));
+        char command[160];
+        std::snprintf(command, sizeof command, "date -u -d '%s' +%%s 2>/dev/null", c.text);
+        std::FILE* date = popen(command, "r");
+        ASSERT_NE(nullptr, date);
+        char output[64] = {};
+        const bool took = std::fgets(output, sizeof output, date) != nullptr;
+        pclose(date);
+        given_time time;
+        const bool ours = parse_given_time(c.text, before_date, time);
+        // Times from the run's start may be a second or two apart: date asks the clock itself.
+        const bool same = took && ours && std::llabs(std::atoll(output) - time.seconds) <= 2;
+        if (c.differs == nullptr) {
+            EXPECT_TRUE(same) << "date gives " << output;
+        } else {
+            EXPECT_FALSE(same) << c.differs;
+            EXPECT_TRUE(ours);
+        }
     }
 }
 

@@ -74,12 +74,21 @@ class TimeRange(LogTest):
                     self.assertEqual(date, list(csv.reader(rows))[1][0])
                 os.remove(sheet)
         usage = "\nTry 'washview --help' for more information.\n"
-        for bad in ("1992-3-10", "1992-03-10T7", "1992-02-30", "10/03/92", "1992-03-10T24:00",
+        for bad in ("1992-3-10", "1992-03-10T7", "1992-02-30", "1992-03-10T24:00",
                     "1992-03-10T07:60", "1992-03-10Z07", "2100-02-29", "2 hours"):
             with self.subTest(bad=bad):
                 status, out, err = run(WASHVIEW, "--since=" + bad, logs[WASHVIEW])
                 self.assertEqual((2, b"", "washview: invalid time '%s' for --since" % bad + usage),
                                  (status, out, err))
+        # washview's time of an upset has no year; castview's day is day first.
+        for bad, message in (
+                ("Mon Mar 02 03:14:07", "no year in time 'Mon Mar 02 03:14:07' for --until"),
+                ("10/03/92", "day/month/year '10/03/92' for --until: write 1992-03-10"),
+                ("31/02/92", "day/month/year '31/02/92' for --until: no such day"),
+                ("10/13/92", "day/month/year '10/13/92' for --until: no such day")):
+            with self.subTest(bad=bad):
+                status, out, err = run(WASHVIEW, "--until", bad, logs[WASHVIEW])
+                self.assertEqual((2, b"", "washview: " + message + usage), (status, out, err))
         # A range that holds no instant is refused, naming both bounds.
         for since, until in (("1993-01-01", "1992-01-01"), ("1992-03-10T07:00:00.5",
                                                             "1992-03-10T07:00:00.5")):
