@@ -33,7 +33,9 @@ class Records(LogTest):
         path = self.file("seu.log", log)
         objects = self.both_formats(WASHVIEW, path)
         self.assertEqual(len(made), len(objects))
-        places = ["00000123", "in FREE", "error", "bad func", "in FAT", "unknown"]
+        # The place in the vocabulary of the summary's place figures, and as the report shows it.
+        places = [("file", "00000123"), ("free_space", "in FREE"), ("unknown", "error"),
+                  ("unknown", "bad func"), ("fat", "in FAT"), ("unknown", "unknown")]
         for obj, fields, place in zip(objects, made, places):
             self.expect_common(obj, fields, path)
             for name in ("cluster", "sector", "file_number", "upset_type", "function"):
@@ -45,7 +47,7 @@ class Records(LogTest):
                              obj["upset_type_text"])
             self.assertEqual({1: "Wash", 2: "Read"}.get(fields["function"]),
                              obj["function_text"])
-            self.assertEqual(place, obj["place"])
+            self.assertEqual(place, (obj["place"], obj["place_text"]))
 
     def test_castview_fields_of_every_version(self):
         counters = {name: (i + 1) * 1000 - 7 for i, (name, _, _) in enumerate(BL_COUNTERS)}
@@ -259,7 +261,8 @@ class Records(LogTest):
 
     def test_field_name_rules(self):
         """The rules of the field names, over the records of every program and event type."""
-        seu_log, _ = with_offsets([seu(DAY, 1, 2, 3, 4, t, 7, f) for t in (1, 2, 3) for f in (1, 2, 9)])
+        seu_log, _ = with_offsets([seu(DAY, 1, 2, 3, 4, t, n, f) for t in (1, 2, 3)
+                                   for f in (1, 2, 9) for n in (0, 7, 0xFFFFFFFE, 0xFFFFFFFF)])
         bl_logs = [bl_header(3) + bl(DAY)[0], bl(DAY, 1)[0], bl_header(2) + bl(699000000, 2)[0]]
         objects = self.both_formats(WASHVIEW, self.file("seu.log", seu_log))
         for number, log in enumerate(bl_logs):
@@ -282,6 +285,9 @@ class Records(LogTest):
                         self.assertEqual(value.strip(" "), value, "no aligning blanks")
                         self.assertFalse(value.startswith("e:"), "no report prefix")
                     kinds.setdefault(key, set()).add(type(value).__name__)
+        # A place is a word of the summary's place figures (directory_upsets, ...): no report text.
+        places = {obj["place"] for obj in objects if "place" in obj}
+        self.assertEqual({"directory", "fat", "free_space", "file", "unknown"}, places)
         flags = {"newer_format", "selected"}
         for key, types in kinds.items():
             with self.subTest(key=key):

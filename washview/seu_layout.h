@@ -88,10 +88,17 @@ inline seu_place place_of(const unsigned char* record) {
     }
 }
 
-// The words of a place, by seu_place; a file is named by its number.
+// The words of a place, by seu_place, as the report's File column shows them; a file is named
+// by its number.
 inline constexpr const char* place_words[] = {
     "Directry", "in FAT", "in FREE", nullptr, "error", "unknown", "bad func",
 };
+// The place in the records' vocabulary, by seu_place: the words of the summary's place figures,
+// unknown for a read and another function.
+inline constexpr const char* place_names[] = {
+    "directory", "fat", "free_space", "file", "unknown", "unknown", "unknown",
+};
+static_assert(sizeof place_names == sizeof place_words, "a name for each place");
 
 // The words of the coded fields.
 inline constexpr code_text upset_type_words[] = {

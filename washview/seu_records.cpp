@@ -6,11 +6,13 @@
 
 namespace {
 
-// Where a column's value comes from: a field of the layout, or that field's words.
+// Where a column's value comes from: a field of the layout, that field's words, or for the
+// file number the report's text of its place beside the place's name.
+enum class seu_source : std::uint8_t { value, words, place_text };
 struct seu_column {
     const char* name;
     seu_field field;
-    bool words;
+    seu_source source;
 };
 
 // The byte offset and the pattern are shown for a fixed upset alone.
@@ -18,18 +20,23 @@ constexpr bool only_when_fixed(seu_field field) {
     return field == byte_offset || field == pattern;
 }
 
-// The layout's fields after its log time, each followed by its words where it has any.
+// The layout's fields after its log time, each followed by its words where it has any, the
+// file number by its place and the place's text.
 struct seu_column_table {
-    seu_column entries[2 * seu_field_count];
+    seu_column entries[2 * seu_field_count + 1];
     std::size_t count;
 };
 constexpr seu_column_table seu_columns_in_order() {
     seu_column_table table{};
     for (int field = cluster; field < seu_field_count; ++field) {
         const record_field& layout = seu_layout[field];
-        table.entries[table.count++] = {layout.name, static_cast<seu_field>(field), false};
+        const auto named = static_cast<seu_field>(field);
+        table.entries[table.count++] = {layout.name, named, seu_source::value};
         if (layout.text_name != nullptr) {
-            table.entries[table.count++] = {layout.text_name, static_cast<seu_field>(field), true};
+            table.entries[table.count++] = {layout.text_name, named, seu_source::words};
+        }
+        if (named == file_number) {
+            table.entries[table.count++] = {"place_text", named, seu_source::place_text};
         }
     }
     return table;
@@ -40,7 +47,7 @@ constexpr seu_column_table seu_columns = seu_columns_in_order();
 const char* words_of(const seu_view& upset, seu_field field) {
     switch (field) {
         case file_number:
-            return place_words[static_cast<std::size_t>(upset.place)];
+            return place_names[static_cast<std::size_t>(upset.place)];
         case upset_type:
             return text_of(upset_type_words, seu(upset.bytes, upset_type), nullptr);
         default:
@@ -65,7 +72,7 @@ void washview_program::write_record(record_output& columns, const char* file, co
     for (std::size_t i = 0; i < seu_columns.count; ++i) {
         const seu_column& column = seu_columns.entries[i];
         const std::size_t at = record_head_columns + i;
-        if (!column.words) {
+        if (column.source == seu_source::value) {
             if (only_when_fixed(column.field) && !upset.fixed) {
                 columns.set_null(at);
             } else {
@@ -73,12 +80,16 @@ void washview_program::write_record(record_output& columns, const char* file, co
             }
             continue;
         }
-        if (column.field == file_number && upset.place == seu_place::file) {
-            // A file is named by its number, as the report's File column shows it.
-            char number[8];
-            line_writer hex(nullptr, number, sizeof number);
-            hex.hex(seu(upset.bytes, file_number), 8, zero_pad);
-            columns.set_text(at, number, hex.size());
+        if (column.source == seu_source::place_text) {
+            if (upset.place == seu_place::file) {
+                // A file is named by its number, as the report's File column shows it.
+                char number[8];
+                line_writer hex(nullptr, number, sizeof number);
+                hex.hex(seu(upset.bytes, file_number), 8, zero_pad);
+                columns.set_text(at, number, hex.size());
+            } else {
+                columns.set_text(at, place_words[static_cast<std::size_t>(upset.place)]);
+            }
             continue;
         }
         const char* words = words_of(upset, column.field);
