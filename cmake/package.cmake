@@ -22,7 +22,7 @@ else()
 endif()
 
 # The man pages name the release they describe; they must name this one.
-foreach(program castview sessview washview)
+foreach(program castview sessview washview pacsat-logmaker)
     file(STRINGS ${PROJECT_SOURCE_DIR}/man/${program}.1 title REGEX "^\\.TH ")
     if(NOT title MATCHES "pacsat-logtools ${PROJECT_VERSION}\"")
         message(FATAL_ERROR "man/${program}.1 does not name version ${PROJECT_VERSION}")
@@ -32,7 +32,7 @@ endforeach()
 find_program(PACSAT_GZIP gzip REQUIRED)
 set(package_files ${PROJECT_BINARY_DIR}/package)
 set(compressed "")
-foreach(page castview.1 sessview.1 washview.1)
+foreach(page castview.1 sessview.1 washview.1 pacsat-logmaker.1)
     add_custom_command(OUTPUT ${package_files}/${page}.gz
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${package_files}
                        COMMAND ${PACSAT_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/man/${page}
@@ -52,7 +52,7 @@ add_custom_command(OUTPUT ${package_files}/changelog.gz
                    VERBATIM)
 add_custom_target(package_files ALL DEPENDS ${compressed} ${package_files}/changelog.gz)
 
-install(TARGETS castview sessview washview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS castview sessview washview logmaker RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Shell completion where the distributions look for it: bash loads a command's file by the
 # command's name, zsh one function file for the three.
 foreach(program castview sessview washview)

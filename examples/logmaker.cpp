@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// logmaker: turns a readable description of a log into the binary log.
+// pacsat-logmaker: turns a readable description of a log into the binary log.
 //
-//   logmaker seu|broadcast|activity DESCRIPTION OUTPUT
+//   pacsat-logmaker seu|broadcast|activity DESCRIPTION OUTPUT
 //
 // A description has one record a line; '#' starts a comment. Each record line begins with its
 // UTC time as "YYYY-MM-DD hh:mm:ss". Values are decimal or 0x-hexadecimal; a value that is a log
@@ -14,6 +14,7 @@
 //            name=value counters (the names of the BL record body, e.g. bytes_requested=1200).
 // activity:  time NAME [CALL-SSID] [name=value ...] with NAME the activity name with '_' for
 //            blanks (BCST_ON) and the fields of that event type (see activity_layouts).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@
 namespace {
 
 [[noreturn]] void fail(const char* description, int line, const char* what) {
-    std::fprintf(stderr, "logmaker: %s:%d: %s\n", description, line, what);
+    std::fprintf(stderr, "pacsat-logmaker: %s:%d: %s\n", description, line, what);
     std::exit(1);
 }
 
@@ -172,20 +173,39 @@ std::string activity_line(char** words, int count, const char* description, int 
 
 }  // namespace
 
+constexpr const char usage[] = "usage: pacsat-logmaker seu|broadcast|activity DESCRIPTION OUTPUT\n";
+constexpr const char help[] =
+    "Write the binary log that a readable DESCRIPTION describes, one record a line,\n"
+    "to OUTPUT: an SEU log (washview), a broadcast log (castview) or an activity log\n"
+    "(sessview). Each line begins with its UTC time, YYYY-MM-DD hh:mm:ss; # begins a\n"
+    "comment.\n"
+    "  seu        time cluster sector byte pattern type file function\n"
+    "  broadcast  a first line \"version N\", then time name=value ... (counters)\n"
+    "  activity   time NAME [CALL-SSID] [name=value ...]\n"
+    "\n"
+    "  --help     this text\n"
+    "\n"
+    "Full documentation: man pacsat-logmaker\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        const bool written = std::fputs(usage, stdout) >= 0 && std::fputs(help, stdout) >= 0;
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: logmaker seu|broadcast|activity DESCRIPTION OUTPUT\n");
+        std::fputs(usage, stderr);
+        std::fputs("Try 'pacsat-logmaker --help' for more information.\n", stderr);
         return 2;
     }
     const std::string kind = argv[1];
     const char* description = argv[2];
     if (kind != "seu" && kind != "broadcast" && kind != "activity") {
-        std::fprintf(stderr, "logmaker: unknown kind of log: %s\n", argv[1]);
+        std::fprintf(stderr, "pacsat-logmaker: unknown kind of log: %s\n", argv[1]);
         return 2;
     }
     std::FILE* in = std::fopen(description, "r");
     if (in == nullptr) {
-        std::fprintf(stderr, "logmaker: cannot open %s\n", description);
+        std::fprintf(stderr, "pacsat-logmaker: %s: %s\n", description, std::strerror(errno));
         return 1;
     }
     std::string log;
@@ -225,7 +245,7 @@ int main(int argc, char** argv) {
     std::FILE* out = std::fopen(argv[3], "wb");
     if (out == nullptr || std::fwrite(log.data(), 1, log.size(), out) != log.size() ||
         std::fclose(out) != 0) {
-        std::fprintf(stderr, "logmaker: cannot write %s\n", argv[3]);
+        std::fprintf(stderr, "pacsat-logmaker: %s: cannot write\n", argv[3]);
         return 1;
     }
     return 0;

@@ -41,5 +41,27 @@ if [[ $renderers -eq 0 ]]; then
     echo "no groff and no mandoc: the pages are not checked"
     exit 77
 fi
+
+# The pages are found by what a user asks man -k and apropos, and their NAME lines show whole
+# at 80 columns (man-db's index, where it is installed).
+if command -v mandb >/dev/null && command -v apropos >/dev/null; then
+    index=$(mktemp -d)
+    mkdir "$index/man1"
+    cp "$@" "$index/man1/"
+    mandb -q -c "$index" >/dev/null 2>&1
+    found() {
+        local expected=$1
+        shift
+        local lines
+        lines=$(COLUMNS=80 "$@" 2>&1 | sed 's/ (1) .*//' | sort | tr '\n' ' ')
+        [[ $lines == "$expected" ]] || { echo "FAIL: $*: found '$lines', not '$expected'"; failed=1; }
+    }
+    found "castview pacsat-logmaker sessview washview " man -M "$index" -k satellite
+    found "castview sessview washview " man -M "$index" -k ground station
+    found "washview " apropos -M "$index" upset
+    cut=$(COLUMNS=80 man -M "$index" -k PACSAT | grep -F '...')
+    [[ -n $cut ]] && { echo "FAIL: a NAME line cut short by man -k: $cut"; failed=1; }
+    rm -rf "$index"
+fi
 [[ $failed -eq 0 ]] && echo "$# pages render clean"
 exit $failed

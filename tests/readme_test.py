@@ -19,7 +19,7 @@ import tempfile
 
 readme, castview, sessview, washview, logmaker, source = sys.argv[1:7]
 programs = {"castview": castview, "sessview": sessview, "washview": washview,
-            "logmaker": logmaker}
+            "pacsat-logmaker": logmaker}
 
 blocks, block = [], None
 for line in open(readme, encoding="utf-8").read().split("\n"):
