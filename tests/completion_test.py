@@ -57,7 +57,42 @@ CASES = [
     ("sessview --call=\t", "sessview --call="),
     ("washview --view=b\t", "washview --view=b"),
     ("washview --uni\t", "washview --unique "),
+    # The values of an option in the next word.
+    ("castview --view \tb\t", "castview --view bytes "),
+    ("castview --view d\t", "castview --view directories "),
+    ("sessview --type logi\t", "sessview --type login"),
+    ("castview --export ma\t", "castview --export march.csv "),
+    # The times: the named ones, and the first and last day of the logs on the line.
+    ("washview --since=y\t", "washview --since=yesterday "),
+    ("washview --until n\t", "washview --until now "),
+    ("washview seu.log --since=1992-03-0\t", "washview seu.log --since=1992-03-02 "),
+    ("washview seu.log --until 1992-03-2\t", "washview seu.log --until 1992-03-22 "),
+    ("washview --since=1992\t", "washview --since=1992"),
+    # castview's views behind a log.
+    ("castview seu.log -b\t", "castview seu.log -b "),
+    ("castview seu.log -\tc\t", "castview seu.log -c "),
+    # Names that a shell must quote, quoted or escaped as typed.
+    ("washview my\t", "washview my\\ log.bin "),
+    ("washview 'my l\t", "washview 'my log.bin' "),
+    ('washview "my l\t', 'washview "my log.bin" '),
+    ("washview my\\ l\t", "washview my\\ log.bin "),
+    ("washview star\\*\t", "washview star\\*.log "),
 ]
+
+# Behind an option's "=" where "=" breaks words (bash's own setting).
+CASES_WHERE_EQUALS_BREAKS = [
+    ("castview --export=my\t", "castview --export=my\\ log.bin "),
+    ("castview --export='my l\t", "castview --export='my log.bin' "),
+    ("castview --label=\"my l\t", "castview --label=\"my log.bin\" "),
+]
+
+# Names as bash's own file completion gives them (that of a command without a completion of its
+# own, cat here): the same line for the programs, whatever the name holds.
+NAMES_AS_BASH_GIVES_THEM = ["my", "'my l", '"my l', "my\\ l", "tab", "star\\*", "star",
+                            "logs/"]
+# A newline in a name, quoted as bash quotes it (the terminal shows the line end as CR LF);
+# typed last, as the line it leaves is shown over two lines.
+LAST_CASE = ("washview new\t", "washview 'new\r\nline.log' ")
 
 
 class Bash:
@@ -105,8 +140,11 @@ class Completion(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp()
         os.mkdir(os.path.join(cls.folder, "logs"))
-        for name in ("march.csv", "logs/seu-1992.log", "a:b.csv"):
+        for name in ("march.csv", "logs/seu-1992.log", "a:b.csv", "my log.bin", "tab\there.log",
+                     "new\nline.log", "star*.log", "stars.log"):
             open(os.path.join(cls.folder, name), "w").close()
+        shutil.copy(os.path.join(os.path.dirname(COMPLETION), "..", "..", "examples",
+                                 "seu-sample.log"), os.path.join(cls.folder, "seu.log"))
         cls.prefix = os.path.join(cls.folder, "installed")
         subprocess.run([CMAKE, "--install", BUILD, "--prefix", cls.prefix], check=True,
                        capture_output=True)
@@ -115,15 +153,25 @@ class Completion(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder)
 
-    def complete_in(self, setup, path, data_dirs="/usr/local/share:/usr/share"):
+    def complete_in(self, setup, path, data_dirs="/usr/local/share:/usr/share",
+                    equals_breaks=True):
+        # The programs on PATH, as installed: the completion of a time asks them for days.
+        path = os.path.join(self.prefix, "bin") + os.pathsep + path
         environment = dict(os.environ, PATH=path, HOME=self.folder, TERM="dumb",
                            INPUTRC="/dev/null", XDG_DATA_DIRS=data_dirs)
         environment.pop("BASH_COMPLETION_USER_DIR", None)
-        bash = Bash(self.folder, setup, environment)
+        bash = Bash(self.folder, setup + "; complete -r cat 2>/dev/null; :", environment)
         try:
-            for keys, line in CASES:
+            for keys, line in CASES + (CASES_WHERE_EQUALS_BREAKS if equals_breaks else []):
                 with self.subTest(keys=keys):
                     self.assertEqual(line, bash.line_after(keys))
+            for typed in NAMES_AS_BASH_GIVES_THEM:
+                with self.subTest(name=typed):
+                    own = bash.line_after("cat " + typed + "\t")
+                    self.assertEqual("washview" + own[3:], bash.line_after(
+                        "washview " + typed + "\t"))
+            with self.subTest(keys=LAST_CASE[0]):
+                self.assertEqual(LAST_CASE[1], bash.line_after(LAST_CASE[0]))
         finally:
             bash.close()
 
@@ -132,7 +180,7 @@ class Completion(unittest.TestCase):
 
     def test_bare_bash_where_equals_breaks_no_word(self):
         self.complete_in("COMP_WORDBREAKS=${COMP_WORDBREAKS//=}; source " + COMPLETION,
-                         os.environ["PATH"])
+                         os.environ["PATH"], equals_breaks=False)
 
     @unittest.skipUnless(os.path.exists(BASH_COMPLETION), "no bash-completion package")
     def test_with_the_bash_completion_package(self):

@@ -23,6 +23,46 @@ _pacsat_logtools_offer()
     done
 }
 
+# The first and last UTC day of the logs already on the line, "YYYY-MM-DD" each, as the program
+# itself reads them (its summary of all of them); nothing where none is a log.
+_pacsat_logtools_days()
+{
+    local program=$1 word summary
+    shift
+    local logs=()
+    for word in "$@"; do
+        [[ $word != -* && -f $word ]] && logs+=("$word")
+    done
+    [[ ${#logs[@]} -gt 0 ]] || return 0
+    summary=$(command "$program" --summary=total --json -- "${logs[@]}" 2>/dev/null)
+    [[ $summary =~ \"first_time\":\"([0-9-]{10}).*\"last_time\":\"([0-9-]{10}) ]] &&
+        printf '%s\n' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+}
+
+# File names as bash's own completion gives them: readline completes the name behind the last
+# word break ("=" as a rule), quoting it as needed (a blank, a tab, a newline, a *) and taking a
+# name typed in quotes or with backslashes. Where the name itself holds a word break (a:b.csv)
+# or "=" breaks no word, the names are offered here instead, one per line of compgen (never
+# split at blanks or expanded), quoted by bash.
+_pacsat_logtools_files()
+{
+    local name=$1 value=$2 text
+    COMPREPLY=()
+    local breaks=${COMP_WORDBREAKS//=/}
+    if [[ ($COMP_WORDBREAKS == *=* || -z $name) && $value != *["$breaks"]* ]] ||
+        [[ $value == *[\'\"\\]* ]]; then
+        compopt -o default 2>/dev/null
+        return 0
+    fi
+    local texts=() word=$value
+    [[ -n $name ]] && word="$name=$value"
+    while IFS= read -r text; do
+        texts+=("${name:+$name=}$text")
+    done < <(compgen -f -- "$value")
+    _pacsat_logtools_offer "$word" "${texts[@]}"
+    compopt -o filenames 2>/dev/null
+}
+
 _pacsat_logtools()
 {
     # The word up to the cursor as typed, whatever bash's own words make of its "=".
@@ -35,6 +75,15 @@ _pacsat_logtools()
         castview) options="$options --view= --export= -b -c -d" ;;
         sessview) options="$options --call= --server --type=" ;;
     esac
+    # An option whose value is the next word: the value is completed as behind its "=".
+    local before=""
+    [[ $COMP_CWORD -gt 0 ]] && before=${COMP_WORDS[COMP_CWORD - 1]}
+    [[ $word == *[\'\"\\]* ]] && before=""  # a quoted name is a file name
+    case $before in
+        --view | --type | --since | --until | --export | --label | --call)
+            [[ $word != -* ]] && word="$before=$word" && before="two words"
+            ;;
+    esac
     local name=${word%%=*}
     local value=${word#*=}
     local texts=() text
@@ -44,13 +93,11 @@ _pacsat_logtools()
             for text in bytes commands directories none; do
                 texts+=("$name=$text")
             done
-            _pacsat_logtools_offer "$word" "${texts[@]}"
             ;;
         --summary=*)
             for text in day total day,total; do
                 texts+=("$name=$text")
             done
-            _pacsat_logtools_offer "$word" "${texts[@]}"
             ;;
         --type=*)
             [[ $program == sessview ]] || return 0
@@ -60,29 +107,45 @@ _pacsat_logtools()
             for text in $_pacsat_logtools_types; do
                 texts+=("$name=$done_names$text")
             done
-            _pacsat_logtools_offer "$word" "${texts[@]}"
-            compopt -o nospace 2>/dev/null
+            ;;
+        --since=* | --until=*)
+            for text in now today yesterday \
+                $(_pacsat_logtools_days "${COMP_WORDS[0]}" "${COMP_WORDS[@]:1}"); do
+                texts+=("$name=$text")
+            done
             ;;
         --export=* | --label=*)
-            while IFS= read -r text; do
-                texts+=("$name=$text")
-            done < <(compgen -f -- "$value")
-            _pacsat_logtools_offer "$word" "${texts[@]}"
-            # File names are quoted and a folder gets its "/" where the reply is a name alone.
-            [[ $COMP_WORDBREAKS == *=* ]] && compopt -o filenames 2>/dev/null
+            [[ $before == "two words" ]] && name=""
+            _pacsat_logtools_files "$name" "$value"
+            return 0
             ;;
-        --since=* | --until=* | --call=*)
+        --call=*)
             COMPREPLY=()
+            return 0
             ;;
         -*)
+            # castview's views after a log: a short option is one of them.
+            [[ $program == castview && $word != --* ]] && options="-b -c -d"
             COMPREPLY=($(compgen -W "$options" -- "$word"))
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+            return 0
             ;;
         *)
-            COMPREPLY=($(compgen -f -- "$word"))
-            compopt -o filenames 2>/dev/null
+            _pacsat_logtools_files "" "$word"
+            return 0
             ;;
     esac
+    # A value of the next word is offered without its option in front.
+    if [[ $before == "two words" ]]; then
+        local i
+        for i in "${!texts[@]}"; do
+            texts[i]=${texts[i]#*=}
+        done
+        word=$value
+    fi
+    _pacsat_logtools_offer "$word" "${texts[@]}"
+    [[ $word == --type=* || $before == "two words" && ${COMP_WORDS[COMP_CWORD - 1]} == --type ]] &&
+        compopt -o nospace 2>/dev/null
     return 0
 }
 
