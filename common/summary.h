@@ -108,7 +108,8 @@ enum summary_head_column : std::size_t {
 extern const summary_column summary_head_columns[summary_head_column_count];
 
 // The text table of a summary: rows of cells under their heads, each column as wide as its
-// widest cell, tables under banners. Rows are kept until the end, when the widths are known.
+// widest cell, tables under banners. Each cell is kept as the table shows it, from the moment
+// its row comes, with the widths so far: a row takes a few bytes a figure, not the figures.
 class summary_text {
   public:
     // A table's banner: "==> FILE <== END" with how the log ended, or "==> all logs <==" for
@@ -122,22 +123,28 @@ class summary_text {
     void clear();
 
   private:
-    struct kept_cell {
-        summary_cell cell;
-        bool of_a_day;
-    };
+    static constexpr std::size_t most_columns = 64;
     struct kept_table {
         const char* file;
         const char* end;
-        std::size_t first_cell;
+        std::size_t first_byte;  // of its first row in texts_
     };
-    // A name's text may live in a table that grows before the end (a program's stations): the
-    // table keeps its own copy, found by its offset in names_ (cell.value).
-    bool keep_name(summary_cell& cell);
-    summary_cell shown(const kept_cell& kept) const;
-    growing_array<kept_cell> cells_;
+    // A cell's text in texts_: behind a byte of its length below 128, a text of one column a
+    // byte; behind a byte of 128, a name: its length and its columns in 4 bytes each.
+    static constexpr unsigned char name_mark = 128;
+    struct kept_text {
+        const char* text;
+        std::size_t length;
+        std::size_t columns;
+    };
+    bool keep_bytes(const char* bytes, std::size_t length);
+    // The cell of a column, rendered; its width and whether it is a number kept for its column.
+    bool keep_cell(const summary_cell& cell, bool of_a_day, std::size_t column);
+    kept_text text_at(std::size_t& at) const;
+    growing_array<char> texts_;
     growing_array<kept_table> tables_;
-    growing_array<char> names_;
+    std::size_t widths_[most_columns] = {};
+    bool numbers_[most_columns] = {};
 };
 
 // Whether a program gives cells of its own, and orders rows of stations.

@@ -39,7 +39,10 @@ class summary_picture {
     summary_picture() = default;
     summary_picture(const summary_picture&) = delete;
     summary_picture& operator=(const summary_picture&) = delete;
-    ~summary_picture() { release_days(); }
+    ~summary_picture() {
+        release_days();
+        std::free(month_tallies_);
+    }
 
     // False when no memory is left for the picture.
     bool add(log_time time, std::int64_t value);

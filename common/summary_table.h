@@ -57,6 +57,24 @@ class growing_array {
         std::memset(static_cast<void*>(item), 0, sizeof(T));
         return item;
     }
+    // Count new entries copied from items; false when no memory is left for them.
+    bool append(const T* items, std::size_t count) {
+        if (count > capacity_ - count_) {
+            std::size_t capacity = capacity_ == 0 ? 16 : capacity_;
+            while (count > capacity - count_) {
+                capacity *= 2;
+            }
+            void* grown = std::realloc(items_, capacity * sizeof(T));
+            if (grown == nullptr) {
+                return false;
+            }
+            items_ = static_cast<T*>(grown);
+            capacity_ = capacity;
+        }
+        std::memcpy(static_cast<void*>(items_ + count_), items, count * sizeof(T));
+        count_ += count;
+        return true;
+    }
     T& operator[](std::size_t i) { return items_[i]; }
     const T& operator[](std::size_t i) const { return items_[i]; }
     std::size_t size() const { return count_; }

@@ -1,66 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The text table of a summary: its cells kept until the end, then each column as wide as its
-// widest cell, under one head line, each table under its banner.
+// The text table of a summary: each cell kept as the table shows it when its row comes, the
+// columns' widths kept with them; at the end each column as wide as its widest cell, under
+// one head line, each table under its banner.
 #include <algorithm>
 #include <cstring>
 
 #include "diagnostics.h"
 #include "summary.h"
 
-void summary_text::begin_table(const char* file, const char* end) {
-    if (kept_table* table = tables_.add()) {
-        table->file = file;
-        table->end = end;
-        table->first_cell = cells_.size();
-    }
-}
-
-bool summary_text::add_row(const summary_cell* cells, std::size_t count, bool of_a_day) {
-    for (std::size_t i = 0; i < count; ++i) {
-        kept_cell* kept = cells_.add();
-        if (kept == nullptr) {
-            return false;
-        }
-        kept->cell = cells[i];
-        kept->of_a_day = of_a_day;
-        if (kept->cell.is == summary_cell::kind::name && !keep_name(kept->cell)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool summary_text::keep_name(summary_cell& cell) {
-    cell.value = static_cast<std::int64_t>(names_.size());
-    for (std::size_t i = 0; i < cell.length; ++i) {
-        char* kept = names_.add();
-        if (kept == nullptr) {
-            cell = summary_cell{};
-            return false;
-        }
-        *kept = cell.text[i];
-    }
-    cell.text = nullptr;
-    return true;
-}
-
-summary_cell summary_text::shown(const kept_cell& kept) const {
-    summary_cell cell = kept.cell;
-    if (cell.is == summary_cell::kind::name) {
-        cell.text = cell.length == 0 ? "" : &names_[static_cast<std::size_t>(cell.value)];
-    }
-    return cell;
-}
-
-void summary_text::clear() {
-    cells_.clear();
-    tables_.clear();
-    names_.clear();
-}
-
 namespace {
 
-// A cell as the text table shows it, into text (other than a name, which is written escaped).
+// A cell as the text table shows it, into text (other than a name or words, kept as they are).
 std::size_t cell_text(const summary_cell& cell, bool of_a_day, char (&text)[32]) {
     line_writer out(nullptr, text, sizeof text);
     switch (cell.is) {
@@ -90,47 +40,97 @@ std::size_t cell_text(const summary_cell& cell, bool of_a_day, char (&text)[32])
     return out.size();
 }
 
-std::size_t cell_columns(const summary_cell& cell, bool of_a_day) {
-    if (cell.is == summary_cell::kind::words) {
-        return cell.length;
-    }
-    if (cell.is == summary_cell::kind::name) {
-        return escaped_columns(cell.text, cell.length);
-    }
-    char text[32];
-    return cell_text(cell, of_a_day, text);
+void put_size(char* at, std::size_t size) {
+    const auto value = static_cast<std::uint32_t>(size);
+    std::memcpy(at, &value, sizeof value);
 }
 
-void write_cell(line_writer& out, const summary_cell& cell, bool of_a_day) {
-    if (cell.is == summary_cell::kind::words) {
-        out.text(cell.text, cell.length);
-    } else if (cell.is == summary_cell::kind::name) {
-        write_escaped_text(out, cell.text, cell.length);
-    } else {
-        char text[32];
-        out.text(text, cell_text(cell, of_a_day, text));
-    }
+std::size_t size_at(const char* at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
 }
 
 }  // namespace
 
+void summary_text::begin_table(const char* file, const char* end) {
+    if (kept_table* table = tables_.add()) {
+        *table = {file, end, texts_.size()};
+    }
+}
+
+bool summary_text::keep_bytes(const char* bytes, std::size_t length) {
+    return texts_.append(bytes, length);
+}
+
+bool summary_text::keep_cell(const summary_cell& cell, bool of_a_day, std::size_t column) {
+    char text[32];
+    const char* shown = text;
+    std::size_t length = 0;
+    if (cell.is == summary_cell::kind::name) {
+        // Escaped as messages show it; a name may be longer than any figure.
+        char escaped[4096 * 4 + 8];
+        line_writer out(nullptr, escaped, sizeof escaped);
+        write_escaped_text(out, cell.text, std::min<std::size_t>(cell.length, 4096));
+        char head[1 + 2 * sizeof(std::uint32_t)] = {static_cast<char>(name_mark)};
+        const std::size_t columns =
+            escaped_columns(cell.text, std::min<std::size_t>(cell.length, 4096));
+        put_size(head + 1, out.size());
+        put_size(head + 1 + sizeof(std::uint32_t), columns);
+        widths_[column] = std::max(widths_[column], columns);
+        return keep_bytes(head, sizeof head) && keep_bytes(escaped, out.size());
+    }
+    if (cell.is == summary_cell::kind::words) {
+        shown = cell.text;
+        length = std::min<std::size_t>(cell.length, name_mark - 1);
+    } else {
+        length = cell_text(cell, of_a_day, text);
+    }
+    numbers_[column] = numbers_[column] || cell.is == summary_cell::kind::number;
+    widths_[column] = std::max(widths_[column], length);
+    const char head = static_cast<char>(length);
+    return keep_bytes(&head, 1) && keep_bytes(shown, length);
+}
+
+bool summary_text::add_row(const summary_cell* cells, std::size_t count, bool of_a_day) {
+    for (std::size_t i = 0; i < count && i < most_columns; ++i) {
+        if (!keep_cell(cells[i], of_a_day, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+summary_text::kept_text summary_text::text_at(std::size_t& at) const {
+    const auto head = static_cast<unsigned char>(texts_[at]);
+    if (head != name_mark) {
+        const kept_text text = {&texts_[at + 1], head, head};
+        at += 1 + head;
+        return text;
+    }
+    const std::size_t length = size_at(&texts_[at + 1]);
+    const std::size_t columns = size_at(&texts_[at + 1 + sizeof(std::uint32_t)]);
+    const std::size_t start = at + 1 + 2 * sizeof(std::uint32_t);
+    at = start + length;
+    return {length == 0 ? "" : &texts_[start], length, columns};
+}
+
+void summary_text::clear() {
+    texts_.clear();
+    tables_.clear();
+    std::fill(widths_, widths_ + most_columns, 0);
+    std::fill(numbers_, numbers_ + most_columns, false);
+}
+
 void summary_text::print(line_writer& out, const char* const* heads, std::size_t count) const {
-    constexpr std::size_t most_columns = 64;
     std::size_t widths[most_columns] = {};
-    bool numbers[most_columns] = {};
     count = std::min(count, most_columns);
     for (std::size_t column = 0; column < count; ++column) {
-        widths[column] = std::strlen(heads[column]);
-    }
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const std::size_t column = i % count;
-        widths[column] =
-            std::max(widths[column], cell_columns(shown(cells_[i]), cells_[i].of_a_day));
-        numbers[column] = numbers[column] || cells_[i].cell.is == summary_cell::kind::number;
+        widths[column] = std::max(widths_[column], std::strlen(heads[column]));
     }
     // A number is right-aligned under its head, a text left-aligned; no blanks end a line.
     const auto pad = [&](std::size_t column, std::size_t used, bool before) {
-        const bool right_aligned = numbers[column];
+        const bool right_aligned = numbers_[column];
         const bool last = column + 1 == count;
         if (before ? right_aligned : !right_aligned && !last) {
             out.blanks(widths[column] - used);
@@ -154,14 +154,13 @@ void summary_text::print(line_writer& out, const char* const* heads, std::size_t
         }
         out.end_line();
         const std::size_t end =
-            table + 1 < tables_.size() ? tables_[table + 1].first_cell : cells_.size();
-        for (std::size_t i = tables_[table].first_cell; i < end; ++i) {
-            const std::size_t column = (i - tables_[table].first_cell) % count;
-            const summary_cell cell = shown(cells_[i]);
-            const std::size_t used = cell_columns(cell, cells_[i].of_a_day);
-            pad(column, used, true);
-            write_cell(out, cell, cells_[i].of_a_day);
-            pad(column, used, false);
+            table + 1 < tables_.size() ? tables_[table + 1].first_byte : texts_.size();
+        for (std::size_t at = tables_[table].first_byte, column = 0; at < end;
+             column = (column + 1) % count) {
+            const kept_text cell = text_at(at);
+            pad(column, cell.columns, true);
+            out.text(cell.text, cell.length);
+            pad(column, cell.columns, false);
             column + 1 < count ? static_cast<void>(out.character(' ')) : out.end_line();
         }
     }
