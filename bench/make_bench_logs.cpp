@@ -3,6 +3,8 @@
 // each, as DIRECTORY/seu.log, DIRECTORY/broadcast.log and DIRECTORY/activity.log. The mix of
 // record types and lengths follows a busy file server; the numbers come from a fixed seed, so
 // every run writes the same logs.
+// make_bench_logs stations-by-day DIRECTORY: DIRECTORY/stations.log, an activity log whose
+// summary by day and station reaches the row limit.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -154,11 +156,32 @@ void write_activity_log(long records, const std::string& path) {
     }
 }
 
+// A summary at its row limit: every day a log time can name, 84 stations logging in on each,
+// as rows by day and station (4,175,724 of the table's 4,194,304).
+void write_stations_by_day(const std::string& path) {
+    constexpr long days = 49711;
+    constexpr int stations = 84;
+    log_writer log(path);
+    for (long day = 0; day < days; ++day) {
+        for (int station = 0; station < stations; ++station) {
+            char callsign[8];
+            std::snprintf(callsign, sizeof callsign, "K%dAB", station);
+            log.write(activity_record(act_login, static_cast<std::uint32_t>(day * 86400 + station))
+                          .station(callsign, 0, 1)
+                          .session(static_cast<std::uint16_t>(station)));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "stations-by-day") {
+        write_stations_by_day(std::string(argv[2]) + "/stations.log");
+        return 0;
+    }
     if (argc != 3 || std::atol(argv[1]) <= 0) {
-        std::fprintf(stderr, "usage: make_bench_logs RECORDS DIRECTORY\n");
+        std::fprintf(stderr, "usage: make_bench_logs RECORDS|stations-by-day DIRECTORY\n");
         return 2;
     }
     const long records = std::atol(argv[1]);

@@ -236,6 +236,25 @@ a_year_of_logs castview broadcast.log
 a_year_of_logs sessview activity.log
 a_year_of_logs washview seu.log
 
+# A text summary at the row limit (84 stations on every day a log time can name) against the
+# JSON of the same rows: at most 1.5 times its processor time and peak memory. One run each:
+# the runs take seconds, and their memory is the table's.
+echo
+printf '%-9s %-34s %10s %10s %6s %10s %10s\n' program job "JSON s" "text s" ratio "JSON RSS" "text RSS"
+"$new/bench/make_bench_logs" stations-by-day "$work"
+for what in day day,total; do
+    read -r json_seconds json_rss <<<"$(pinned "$new/bench/measure" "$new/sessview/sessview" \
+        --json --summary=$what "$work/stations.log")"
+    read -r text_seconds text_rss <<<"$(pinned "$new/bench/measure" "$new/sessview/sessview" \
+        --summary=$what "$work/stations.log")"
+    awk -v l="--summary=$what stations.log" -v js="$json_seconds" -v ts="$text_seconds" \
+        -v jr="$json_rss" -v tr="$text_rss" 'BEGIN {
+            printf "%-9s %-34s %10.2f %10.2f %5.2fx %6.0f MiB %6.0f MiB\n", "sessview", l, js, ts, ts / js, jr / 1024, tr / 1024
+            if (ts > js * 1.5 || tr > jr * 1.5) { print "FAIL: the text costs more than 1.5 times the JSON"; exit 1 }
+        }' || failed=1
+done
+rm -f "$work/stations.log"
+
 # A compressed log against the same log through its decompressor's command into standard input:
 # no more processor time than both processes of the pipe together, the same report, and peak
 # memory within 4 MiB besides what the format itself needs to decompress (its window: xz's
