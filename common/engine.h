@@ -248,7 +248,10 @@ class text_sink {
 
   public:
     text_sink(Report& report, const run_setup& setup)
-        : report_(report), banners_(setup.files.count > 1), picked_(setup.picked) {}
+        : text_sink(report, setup.files.count > 1, setup.picked) {}
+    // The positional command line's one log: no banner, nothing picked.
+    text_sink(Report& report, bool banners, bool picked)
+        : report_(report), banners_(banners), picked_(picked) {}
     void begin_run(line_writer& out) { report_.begin_run(out); }
     void begin_log(const char* name, line_writer& out) {
         name_ = name;
@@ -325,9 +328,11 @@ bool read_positional_log(const positional_line& line, const outcome_message (&en
         status = tell_outcome(ending, outcome, path, 0, out, err);
         return false;
     }
-    report.begin_log(path, out);
+    // Through the sink of the option line's text: one record loop of the report in the program.
+    text_sink<Report> sink(report, false, false);
+    sink.begin_log(path, out);
     range_tally tally;
-    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, report, tally, out);
+    outcome = read_log(program, reader, read, log_may_wait(read), time_range{}, sink, tally, out);
     tell_compressed_fault(read, path, out, err);
     status = close_log(read) == 0 ? 0 : line.close_failure;
     return true;

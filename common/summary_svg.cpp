@@ -48,6 +48,12 @@ std::size_t shade_of(std::int64_t value, std::int64_t widest) {
     return static_cast<std::size_t>(shade_steps);
 }
 
+// The document is written once per run: its fixed texts go through one call, not inlined at
+// each of their places.
+[[gnu::noinline]] line_writer& put(line_writer& out, const char* text) {
+    return out.text(text);
+}
+
 void write_tenths(line_writer& out, std::int64_t tenths) {
     out.decimal(tenths / 10);
     if (tenths % 10 != 0) {
@@ -60,11 +66,11 @@ void write_number_attribute(line_writer& out, const char* name, std::int64_t val
 }
 
 void write_text_at(line_writer& out, std::int64_t x, std::int64_t y, const char* anchor) {
-    out.text("<text");
+    put(out, "<text");
     write_number_attribute(out, "x", x);
     write_number_attribute(out, "y", y);
     if (anchor != nullptr) {
-        out.text(" text-anchor=\"").text(anchor).character('"');
+        put(out, " text-anchor=\"").text(anchor).character('"');
     }
     out.character('>');
 }
@@ -77,7 +83,7 @@ void write_bar_name(line_writer& out, const picture_bars& bars, std::size_t bar)
         return;
     }
     if (bars.of == picture_interval::week) {
-        out.text("week from ");
+        put(out, "week from ");
     }
     write_bar_label(out, bars.of, bars.first_days[bar]);
 }
@@ -91,12 +97,12 @@ void write_axis_label(line_writer& out, const picture_bars& bars, std::size_t ba
 }
 
 void write_head(line_writer& out, std::int64_t width, std::int64_t height) {
-    out.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    out.text("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"");
+    put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    put(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"");
     write_number_attribute(out, "width", width);
     write_number_attribute(out, "height", height);
-    out.text(" viewBox=\"0 0 ").decimal(width).character(' ').decimal(height);
-    out.text("\" font-family=\"sans-serif\" font-size=\"12\">\n");
+    put(out, " viewBox=\"0 0 ").decimal(width).character(' ').decimal(height);
+    put(out, "\" font-family=\"sans-serif\" font-size=\"12\">\n");
 }
 
 // "PROGRAM summary of LOG (or N logs), FIRST to LAST (UTC)": the document's title and its
@@ -109,24 +115,24 @@ void write_subject(line_writer& out, const summary_picture& picture, const svg_s
         out.decimal(subject.logs).text(" logs");
     }
     if (!picture.started()) {
-        out.text(", no dated record");
+        put(out, ", no dated record");
         return;
     }
-    out.text(", ");
+    put(out, ", ");
     write_day(out, picture.first_day());
-    out.text(" to ");
+    put(out, " to ");
     write_day(out, picture.last_day());
-    out.text(" (UTC)");
+    put(out, " (UTC)");
 }
 
 void write_defs(line_writer& out) {
     // The hatch of a time that no log covers.
-    out.text("<defs><pattern id=\"no-log\" width=\"6\" height=\"6\" ");
-    out.text("patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">");
-    out.text("<rect width=\"6\" height=\"6\" fill=\"#ffffff\"/>");
-    out.text("<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#999999\" stroke-width=\"2\"/>");
-    out.text("</pattern></defs>\n");
-    out.text("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
+    put(out, "<defs><pattern id=\"no-log\" width=\"6\" height=\"6\" ");
+    put(out, "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">");
+    put(out, "<rect width=\"6\" height=\"6\" fill=\"#ffffff\"/>");
+    put(out, "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#999999\" stroke-width=\"2\"/>");
+    put(out, "</pattern></defs>\n");
+    put(out, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 }
 
 // The figures of the vertical axis: 0 and quarters of the widest bar, each at its height.
@@ -141,7 +147,7 @@ void write_vertical_axis(line_writer& out, const picture_bars& bars) {
         }
         last_figure = figure;
         const std::int64_t y = base - scaled_to(figure, bars.widest, plot_height);
-        out.text("<line");
+        put(out, "<line");
         write_number_attribute(out, "x1", left - 4);
         write_number_attribute(out, "y1", y);
         write_number_attribute(out, "x2", left + plot_width);
@@ -156,19 +162,19 @@ void write_bar(line_writer& out, const picture_bars& bars, std::size_t bar, std:
                std::int64_t width_tenths, const char* figure_name) {
     const std::int64_t height =
         bars.missing[bar] ? plot_height : scaled_to(bars.values[bar], bars.widest, plot_height);
-    out.text("<rect x=\"");
+    put(out, "<rect x=\"");
     write_tenths(out, x_tenths);
-    out.text("\" y=\"").decimal(plot_top + plot_height - height).text("\" width=\"");
+    put(out, "\" y=\"").decimal(plot_top + plot_height - height).text("\" width=\"");
     write_tenths(out, width_tenths);
-    out.text("\" height=\"").decimal(height).text("\" fill=\"");
+    put(out, "\" height=\"").decimal(height).text("\" fill=\"");
     out.text(bars.missing[bar] ? "url(#no-log)" : bar_colour).text("\"><title>");
     write_bar_name(out, bars, bar);
     if (bars.missing[bar]) {
-        out.text(": no log");
+        put(out, ": no log");
     } else {
-        out.text(": ").decimal(bars.values[bar]).character(' ').text(figure_name);
+        put(out, ": ").decimal(bars.values[bar]).character(' ').text(figure_name);
     }
-    out.text("</title></rect>\n");
+    put(out, "</title></rect>\n");
 }
 
 // The bars under the picture's title, on their axis; every few a label of its interval.
@@ -177,9 +183,9 @@ void write_bars(line_writer& out, const summary_picture& picture, const char* fi
     write_text_at(out, left, plot_top - 14, nullptr);
     write_picture_title(out, figure_name, bars.of, picture.first_day(), picture.last_day());
     if (bars.any_missing) {
-        out.text("; hatched: a time that no log covers");
+        put(out, "; hatched: a time that no log covers");
     }
-    out.text("</text>\n");
+    put(out, "</text>\n");
     write_vertical_axis(out, bars);
     const auto count = static_cast<std::int64_t>(bars.count);
     const std::int64_t slot_tenths = plot_width * 10 / count;
@@ -192,7 +198,7 @@ void write_bars(line_writer& out, const summary_picture& picture, const char* fi
             const std::int64_t middle = (x_tenths + slot_tenths / 2) / 10;
             write_text_at(out, middle, plot_top + plot_height + 16, "middle");
             write_axis_label(out, bars, static_cast<std::size_t>(bar));
-            out.text("</text>\n");
+            put(out, "</text>\n");
         }
     }
 }
@@ -211,20 +217,20 @@ std::int64_t widest_hour(const summary_picture& picture) {
 
 // A square of the map and its legend, its tag left open for a tooltip.
 void write_swatch(line_writer& out, std::int64_t x, std::int64_t y, const char* fill) {
-    out.text("<rect");
+    put(out, "<rect");
     write_number_attribute(out, "x", x);
     write_number_attribute(out, "y", y);
     write_number_attribute(out, "width", map_cell_width);
     write_number_attribute(out, "height", map_cell_height);
-    out.text(" fill=\"").text(fill).text("\" stroke=\"#cccccc\"");
+    put(out, " fill=\"").text(fill).text("\" stroke=\"#cccccc\"");
 }
 
 // The legend of the map's shades: no record, 0, and the figures of each step.
 void write_map_legend(line_writer& out, std::int64_t x, std::int64_t y, std::int64_t widest) {
     write_swatch(out, x, y, "#ffffff");
-    out.text("/>");
+    put(out, "/>");
     write_text_at(out, x + map_cell_width + 6, y + 11, nullptr);
-    out.text("no record</text>\n");
+    put(out, "no record</text>\n");
     for (std::int64_t step = 0; step <= shade_steps; ++step) {
         const std::int64_t low = step == 0 ? 0 : share_of(widest, step - 1, shade_steps) + 1;
         const std::int64_t high = share_of(widest, step, shade_steps);
@@ -233,13 +239,13 @@ void write_map_legend(line_writer& out, std::int64_t x, std::int64_t y, std::int
         }
         y += map_cell_height + 4;
         write_swatch(out, x, y, shades[step]);
-        out.text("/>");
+        put(out, "/>");
         write_text_at(out, x + map_cell_width + 6, y + 11, nullptr);
         out.decimal(low);
         if (high != low) {
-            out.text(" to ").decimal(high);
+            put(out, " to ").decimal(high);
         }
-        out.text("</text>\n");
+        put(out, "</text>\n");
     }
 }
 
@@ -256,25 +262,25 @@ void write_map(line_writer& out, const summary_picture& picture, const char* fig
     }
     out.end_line();
     const std::int64_t days = picture.last_day() - picture.first_day() + 1;
-    out.text("<rect");
+    put(out, "<rect");
     write_number_attribute(out, "x", left);
     write_number_attribute(out, "y", grid_top);
     write_number_attribute(out, "width", 24 * map_cell_width);
     write_number_attribute(out, "height", days * map_cell_height);
-    out.text(" fill=\"none\" stroke=\"#cccccc\"/>\n");
+    put(out, " fill=\"none\" stroke=\"#cccccc\"/>\n");
     const std::int64_t widest = widest_hour(picture);
     for (std::int64_t day = picture.first_day(); day <= picture.last_day(); ++day) {
         const std::int64_t y = grid_top + (day - picture.first_day()) * map_cell_height;
         write_text_at(out, left - 6, y + 11, "end");
         write_day(out, day);
-        out.text("</text>\n");
+        put(out, "</text>\n");
         for (int hour = 0; hour < 24; ++hour) {
             if (!picture.hour_has_records(day, hour)) {
                 continue;  // white: the page shows through
             }
             const std::int64_t value = picture.hour_value(day, hour);
             write_swatch(out, left + hour * map_cell_width, y, shades[shade_of(value, widest)]);
-            out.text("><title>");
+            put(out, "><title>");
             write_day(out, day);
             out.character(' ').decimal(hour, 2, zero_pad).text(":00: ").decimal(value);
             out.character(' ').text(figure_name).text("</title></rect>\n");
@@ -295,10 +301,10 @@ void write_table(line_writer& out, const char* table, std::size_t length, std::i
             found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - table)
                              : length;
         if (end > start) {
-            out.text("<text x=\"20\" y=\"").decimal(y);
-            out.text("\" font-family=\"monospace\" xml:space=\"preserve\">");
+            put(out, "<text x=\"20\" y=\"").decimal(y);
+            put(out, "\" font-family=\"monospace\" xml:space=\"preserve\">");
             write_xml_text(out, table + start, end - start);
-            out.text("</text>\n");
+            put(out, "</text>\n");
         }
         y += table_line_height;
         start = end + 1;
@@ -331,15 +337,15 @@ void write_xml_text(line_writer& out, const char* text, std::size_t length) {
         const bool not_xml =
             character.length == 3 && byte == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE;
         if (character.control || not_xml || (byte >= 0x80 && character.length == 1)) {
-            out.text("\xEF\xBF\xBD");
+            put(out, "\xEF\xBF\xBD");
         } else if (byte == '&') {
-            out.text("&amp;");
+            put(out, "&amp;");
         } else if (byte == '<') {
-            out.text("&lt;");
+            put(out, "&lt;");
         } else if (byte == '>') {
-            out.text("&gt;");
+            put(out, "&gt;");
         } else if (byte == '"') {
-            out.text("&quot;");
+            put(out, "&quot;");
         } else {
             out.text(text + i, character.length);
         }
@@ -360,13 +366,13 @@ void write_summary_svg(line_writer& out, const summary_picture& picture, const s
     const std::int64_t width = table_width > page_width ? table_width : page_width;
     const std::int64_t height = map_end + 10 + lines * table_line_height + 10;
     write_head(out, width, height);
-    out.text("<title>");
+    put(out, "<title>");
     write_subject(out, picture, subject);
-    out.text("</title>\n");
+    put(out, "</title>\n");
     write_defs(out);
-    out.text("<text x=\"20\" y=\"28\" font-size=\"16\">");
+    put(out, "<text x=\"20\" y=\"28\" font-size=\"16\">");
     write_subject(out, picture, subject);
-    out.text("</text>\n");
+    put(out, "</text>\n");
     if (picture.started()) {
         write_bars(out, picture, subject.figure_name);
     }
@@ -374,8 +380,8 @@ void write_summary_svg(line_writer& out, const summary_picture& picture, const s
         write_map(out, picture, subject.figure_name, pictures_end);
     } else if (map) {
         write_text_at(out, left, pictures_end, nullptr);
-        out.text("No map of hours: the run spans more than 707 days.</text>\n");
+        put(out, "No map of hours: the run spans more than 707 days.</text>\n");
     }
     write_table(out, table, table_length, map_end + 10 + table_line_height);
-    out.text("</svg>\n");
+    put(out, "</svg>\n");
 }
