@@ -138,8 +138,8 @@ class summary_text {
         std::size_t columns;
     };
     bool keep_bytes(const char* bytes, std::size_t length);
-    // The cell of a column, rendered; its width and whether it is a number kept for its column.
-    bool keep_cell(const summary_cell& cell, bool of_a_day, std::size_t column);
+    // A name cell of a column, escaped, its width kept for the column.
+    bool keep_name(const summary_cell& cell, std::size_t column);
     kept_text text_at(std::size_t& at) const;
     growing_array<char> texts_;
     growing_array<kept_table> tables_;

@@ -10,8 +10,13 @@
 
 namespace {
 
+// Room for a cell's text: a figure, a time, a day or words, with the room the line writer's
+// quick path for a number wants.
+constexpr std::size_t cell_room = 48;
+constexpr std::size_t most_words = 32;
+
 // A cell as the text table shows it, into text (other than a name or words, kept as they are).
-std::size_t cell_text(const summary_cell& cell, bool of_a_day, char (&text)[32]) {
+std::size_t cell_text(const summary_cell& cell, bool of_a_day, char (&text)[cell_room]) {
     line_writer out(nullptr, text, sizeof text);
     switch (cell.is) {
         case summary_cell::kind::none:
@@ -63,42 +68,49 @@ bool summary_text::keep_bytes(const char* bytes, std::size_t length) {
     return texts_.append(bytes, length);
 }
 
-bool summary_text::keep_cell(const summary_cell& cell, bool of_a_day, std::size_t column) {
-    char text[32];
-    const char* shown = text;
-    std::size_t length = 0;
-    if (cell.is == summary_cell::kind::name) {
-        // Escaped as messages show it; a name may be longer than any figure.
-        char escaped[4096 * 4 + 8];
-        line_writer out(nullptr, escaped, sizeof escaped);
-        write_escaped_text(out, cell.text, std::min<std::size_t>(cell.length, 4096));
-        char head[1 + 2 * sizeof(std::uint32_t)] = {static_cast<char>(name_mark)};
-        const std::size_t columns =
-            escaped_columns(cell.text, std::min<std::size_t>(cell.length, 4096));
-        put_size(head + 1, out.size());
-        put_size(head + 1 + sizeof(std::uint32_t), columns);
-        widths_[column] = std::max(widths_[column], columns);
-        return keep_bytes(head, sizeof head) && keep_bytes(escaped, out.size());
-    }
-    if (cell.is == summary_cell::kind::words) {
-        shown = cell.text;
-        length = std::min<std::size_t>(cell.length, name_mark - 1);
-    } else {
-        length = cell_text(cell, of_a_day, text);
-    }
-    numbers_[column] = numbers_[column] || cell.is == summary_cell::kind::number;
-    widths_[column] = std::max(widths_[column], length);
-    const char head = static_cast<char>(length);
-    return keep_bytes(&head, 1) && keep_bytes(shown, length);
+bool summary_text::keep_name(const summary_cell& cell, std::size_t column) {
+    // Escaped as messages show it; a name is at most a path's length.
+    const std::size_t length = std::min<std::size_t>(cell.length, 4096);
+    char escaped[4096 * 4 + 8];
+    line_writer out(nullptr, escaped, sizeof escaped);
+    write_escaped_text(out, cell.text, length);
+    const std::size_t columns = escaped_columns(cell.text, length);
+    char head[1 + 2 * sizeof(std::uint32_t)] = {static_cast<char>(name_mark)};
+    put_size(head + 1, out.size());
+    put_size(head + 1 + sizeof(std::uint32_t), columns);
+    widths_[column] = std::max(widths_[column], columns);
+    return keep_bytes(head, sizeof head) && keep_bytes(escaped, out.size());
 }
 
 bool summary_text::add_row(const summary_cell* cells, std::size_t count, bool of_a_day) {
-    for (std::size_t i = 0; i < count && i < most_columns; ++i) {
-        if (!keep_cell(cells[i], of_a_day, i)) {
-            return false;
+    // The row's cells gather here and go into texts_ at once; a name goes on its own.
+    char row[most_columns * (1 + cell_room)];
+    std::size_t used = 0;
+    for (std::size_t column = 0; column < count && column < most_columns; ++column) {
+        const summary_cell& cell = cells[column];
+        if (cell.is == summary_cell::kind::name) {
+            if (!keep_bytes(row, used) || !keep_name(cell, column)) {
+                return false;
+            }
+            used = 0;
+            continue;
         }
+        char text[cell_room];
+        const char* shown = text;
+        std::size_t length = 0;
+        if (cell.is == summary_cell::kind::words) {
+            shown = cell.text;
+            length = std::min<std::size_t>(cell.length, most_words);
+        } else {
+            length = cell_text(cell, of_a_day, text);
+        }
+        numbers_[column] = numbers_[column] || cell.is == summary_cell::kind::number;
+        widths_[column] = std::max(widths_[column], length);
+        row[used] = static_cast<char>(length);
+        std::memcpy(row + used + 1, shown, length);
+        used += 1 + length;
     }
-    return true;
+    return keep_bytes(row, used);
 }
 
 summary_text::kept_text summary_text::text_at(std::size_t& at) const {
