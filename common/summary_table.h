@@ -59,6 +59,9 @@ class growing_array {
     }
     // Count new entries copied from items; false when no memory is left for them.
     bool append(const T* items, std::size_t count) {
+        if (count == 0) {
+            return true;  // nothing to copy, also before the first entry
+        }
         if (count > capacity_ - count_) {
             std::size_t capacity = capacity_ == 0 ? 16 : capacity_;
             while (count > capacity - count_) {
