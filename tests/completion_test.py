@@ -14,14 +14,13 @@ it (and said so).
 """
 
 import os
-import pty
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+from terminal_shell import TerminalShell
 
 COMPLETION, BUILD, CMAKE = (os.path.abspath(path) for path in sys.argv[1:4])
 del sys.argv[1:4]
@@ -95,44 +94,19 @@ NAMES_AS_BASH_GIVES_THEM = ["my", "'my l", '"my l', "my\\ l", "tab", "star\\*", 
 LAST_CASE = ("washview new\t", "washview 'new\r\nline.log' ")
 
 
-class Bash:
+class Bash(TerminalShell):
     """An interactive bash on a pseudo-terminal, in a folder of logs."""
 
     def __init__(self, folder, setup, environment):
-        self.master, slave = pty.openpty()
-        self.child = subprocess.Popen(["bash", "--norc", "--noprofile", "-i"], stdin=slave,
-                                      stdout=slave, stderr=slave, cwd=folder, env=environment,
-                                      start_new_session=True)
-        os.close(slave)
         # Control-T prints the line as bash holds it, between markers, then clears it.
-        self.send("PS1='$ '; bind 'set bell-style none'; " + setup +
-                  "; bind -x '\"\\C-t\": printf \"\\n<<%s>>\\n\" \"$READLINE_LINE\"; "
-                  "READLINE_LINE='; echo RE\"\"ADY\n")
-        self.read_until(b"READY\r\n")
-
-    def send(self, keys):
-        os.write(self.master, keys.encode())
-
-    def read_until(self, marker):
-        shown = b""
-        deadline = time.monotonic() + 20
-        while marker not in shown:
-            if time.monotonic() > deadline:
-                raise AssertionError("bash showed no %r, only %r" % (marker, shown[-300:]))
-            if select.select([self.master], [], [], 0.2)[0]:
-                shown += os.read(self.master, 65536)
-        return shown
+        super().__init__(["bash", "--norc", "--noprofile", "-i"], folder, environment,
+                         "PS1='$ '; bind 'set bell-style none'; " + setup +
+                         "; bind -x '\"\\C-t\": printf \"\\n<<%s>>\\n\" \"$READLINE_LINE\"; "
+                         "READLINE_LINE='")
 
     def line_after(self, keys):
         # Readline takes the keys in turn, each Tab's completion before the keys behind it.
-        self.send(keys + "\x14")
-        shown = self.read_until(b">>\r\n")
-        return shown[shown.rindex(b"<<") + 2:shown.rindex(b">>")].decode()
-
-    def close(self):
-        self.send("exit\n")
-        self.child.wait(timeout=20)
-        os.close(self.master)
+        return super().line_after(keys)[0]
 
 
 class Completion(unittest.TestCase):

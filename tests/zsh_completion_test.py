@@ -9,14 +9,13 @@ function).
 """
 
 import os
-import pty
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+from terminal_shell import TerminalShell
 
 BUILD, CMAKE = (os.path.abspath(path) for path in sys.argv[1:3])
 del sys.argv[1:3]
@@ -53,51 +52,20 @@ CASES = [
 ]
 
 
-class Zsh:
+class Zsh(TerminalShell):
     """An interactive zsh without start-up files, on a pseudo-terminal, in a folder of logs."""
 
     def __init__(self, folder, functions):
-        self.master, slave = pty.openpty()
         environment = dict(os.environ, HOME=folder, TERM="dumb", ZDOTDIR=folder)
-        self.child = subprocess.Popen(["zsh", "-f", "-i"], stdin=slave, stdout=slave,
-                                      stderr=slave, cwd=folder, env=environment,
-                                      start_new_session=True)
-        os.close(slave)
         # Control-T prints the line as zsh holds it, between markers, then clears it.
-        self.send("PS1='$ '; unsetopt beep; fpath=(%s $fpath); autoload -Uz compinit; "
-                  "compinit -u -d %s/.zcompdump; "
-                  "show-line() { zle -I; print -r -- \"<<$BUFFER>>\"; BUFFER= }; "
-                  "zle -N show-line; bindkey '^T' show-line; echo RE''ADY\n"
-                  % (functions, folder))
-        self.read_until(b"READY\r\n")
-
-    def send(self, keys):
-        os.write(self.master, keys.encode())
-
-    def read_until(self, marker):
-        shown = b""
-        deadline = time.monotonic() + 20
-        while marker not in shown:
-            if time.monotonic() > deadline:
-                raise AssertionError("zsh showed no %r, only %r" % (marker, shown[-300:]))
-            if select.select([self.master], [], [], 0.2)[0]:
-                shown += os.read(self.master, 65536)
-        return shown
+        super().__init__(["zsh", "-f", "-i"], folder, environment,
+                         "PS1='$ '; unsetopt beep; fpath=(%s $fpath); autoload -Uz compinit; "
+                         "compinit -u -d %s/.zcompdump; "
+                         "show-line() { zle -I; print -r -- \"<<$BUFFER>>\"; BUFFER= }; "
+                         "zle -N show-line; bindkey '^T' show-line" % (functions, folder))
 
     def line_after(self, keys):
-        """The line zsh holds after the keys, and all it showed meanwhile."""
-        for key in keys:
-            self.send(key)
-            if key == "\t":
-                time.sleep(0.3)  # the completion's own output, before the next key
-        self.send("\x14")
-        shown = self.read_until(b">>\r\n")
-        return shown[shown.rindex(b"<<") + 2:shown.rindex(b">>")].decode(), shown.decode()
-
-    def close(self):
-        self.send("exit\n")
-        self.child.wait(timeout=20)
-        os.close(self.master)
+        return super().line_after(keys, pause_after_tab=0.3)
 
 
 @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed")
