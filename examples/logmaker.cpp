@@ -187,27 +187,8 @@ constexpr const char help[] =
     "\n"
     "Full documentation: man pacsat-logmaker\n";
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        const bool written = std::fputs(usage, stdout) >= 0 && std::fputs(help, stdout) >= 0;
-        return std::fflush(stdout) == 0 && written ? 0 : 1;
-    }
-    if (argc != 4) {
-        std::fputs(usage, stderr);
-        std::fputs("Try 'pacsat-logmaker --help' for more information.\n", stderr);
-        return 2;
-    }
-    const std::string kind = argv[1];
-    const char* description = argv[2];
-    if (kind != "seu" && kind != "broadcast" && kind != "activity") {
-        std::fprintf(stderr, "pacsat-logmaker: unknown kind of log: %s\n", argv[1]);
-        return 2;
-    }
-    std::FILE* in = std::fopen(description, "r");
-    if (in == nullptr) {
-        std::fprintf(stderr, "pacsat-logmaker: %s: %s\n", description, std::strerror(errno));
-        return 1;
-    }
+// The log a description describes, line by line; a line that is no record ends the program.
+std::string read_description(const std::string& kind, const char* description, std::FILE* in) {
     std::string log;
     int version = 0;
     char text[1024];
@@ -240,6 +221,31 @@ int main(int argc, char** argv) {
             log += broadcast_line(words, count, version, description, line);
         }
     }
+    return log;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        const bool written = std::fputs(usage, stdout) >= 0 && std::fputs(help, stdout) >= 0;
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
+    }
+    if (argc != 4) {
+        std::fputs(usage, stderr);
+        std::fputs("Try 'pacsat-logmaker --help' for more information.\n", stderr);
+        return 2;
+    }
+    const std::string kind = argv[1];
+    const char* description = argv[2];
+    if (kind != "seu" && kind != "broadcast" && kind != "activity") {
+        std::fprintf(stderr, "pacsat-logmaker: unknown kind of log: %s\n", argv[1]);
+        return 2;
+    }
+    std::FILE* in = std::fopen(description, "r");
+    if (in == nullptr) {
+        std::fprintf(stderr, "pacsat-logmaker: %s: %s\n", description, std::strerror(errno));
+        return 1;
+    }
+    const std::string log = read_description(kind, description, in);
     std::fclose(in);
 
     std::FILE* out = std::fopen(argv[3], "wb");
