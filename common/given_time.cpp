@@ -285,6 +285,20 @@ bool split_words(const char* text, text_words& words) {
     return true;
 }
 
+// The text of the first count words as typed, blanks between them included, NUL-ended in
+// text; its length, 0 when it does not fit.
+constexpr std::size_t words_room = 128;
+std::size_t words_text(const text_words& words, std::size_t count, char (&text)[words_room]) {
+    const auto length =
+        static_cast<std::size_t>(words.start[count - 1] + words.length[count - 1] - words.start[0]);
+    if (length >= words_room) {
+        return 0;
+    }
+    std::memcpy(text, words.start[0], length);
+    text[length] = '\0';
+    return length;
+}
+
 // The English names of the months and the days of the week, in full or in three letters.
 constexpr const char* month_names[] = {"january",   "february", "march",    "april",
                                        "may",       "june",     "july",     "august",
@@ -485,14 +499,10 @@ bool read_day_and_time(const text_words& words, std::size_t count, std::int64_t 
         !read_time_of_day(words.start[count - 1], words.length[count - 1], clock, fraction)) {
         return false;
     }
-    char head[128];
-    const std::size_t length =
-        static_cast<std::size_t>(words.start[count - 2] + words.length[count - 2] - words.start[0]);
-    if (length >= sizeof head) {
+    char head[words_room];
+    if (words_text(words, count - 1, head) == 0) {
         return false;
     }
-    std::memcpy(head, words.start[0], length);
-    head[length] = '\0';
     given_time day;
     if (!read_named_instant(head, now, day) && !read_span(head, now, day)) {
         return false;
@@ -507,14 +517,11 @@ bool read_day_and_time(const text_words& words, std::size_t count, std::int64_t 
 // The forms of one word and of several, once the zone of the last word (if any) is set apart.
 time_problem read_words(const text_words& words, std::size_t count, std::int64_t now,
                         given_time& time, time_problem_hint& hint) {
-    char joined[128];
-    const std::size_t length =
-        static_cast<std::size_t>(words.start[count - 1] + words.length[count - 1] - words.start[0]);
-    if (length >= sizeof joined) {
+    char joined[words_room];
+    const std::size_t length = words_text(words, count, joined);
+    if (length == 0) {
         return time_problem::no_time;
     }
-    std::memcpy(joined, words.start[0], length);
-    joined[length] = '\0';
     if (joined[0] == '@') {
         return read_epoch_seconds(joined + 1, time) ? time_problem::none : time_problem::no_time;
     }

@@ -33,8 +33,9 @@ void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits
     diagnose(out, err, "%s: summary full at %s: records left out\n", program_name(), limits);
 }
 
-bool write_svg_summary(line_writer& out, const summary_picture& picture, const svg_subject& subject,
-                       const summary_text& text, const char* const* heads, std::size_t count) {
+bool write_svg_with_table(line_writer& out, const summary_picture& picture,
+                          const svg_subject& subject, const summary_text& text,
+                          const char* const* heads, std::size_t count) {
     // The table as the text prints it, gathered in memory: its lines become the SVG's.
     char* table = nullptr;
     std::size_t length = 0;

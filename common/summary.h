@@ -170,8 +170,9 @@ std::uint64_t end_offset(const log_outcome& outcome);
 void write_summary_overflow(line_writer& out, std::FILE* err, const char* limits);
 // The SVG of a summary, its text table printed under heads; false when no memory was left for
 // the table.
-bool write_svg_summary(line_writer& out, const summary_picture& picture, const svg_subject& subject,
-                       const summary_text& text, const char* const* heads, std::size_t count);
+bool write_svg_with_table(line_writer& out, const summary_picture& picture,
+                          const svg_subject& subject, const summary_text& text,
+                          const char* const* heads, std::size_t count);
 
 // The summary of a run: the rows of the log being read and of all logs, the picture, and the
 // text table or machine rows.
@@ -289,7 +290,7 @@ class summary_run {
             const char* heads[text_columns_most];
             const svg_subject subject = {program_name(), P::picture_name,
                                          logs_ == 1 ? only_log_ : nullptr, logs_};
-            if (!write_svg_summary(out, picture_, subject, text_, heads, text_heads(heads))) {
+            if (!write_svg_with_table(out, picture_, subject, text_, heads, text_heads(heads))) {
                 overflowed_ = true;
             }
         }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "count_of.h"
-
 void write_day(line_writer& out, std::int64_t day) {
     const civil_time date = utc_civil_time(day * 86400);
     out.decimal(date.year + 1900, 4, zero_pad).character('-');
@@ -45,10 +43,6 @@ bool summary_picture::add(log_time time, std::int64_t value) {
         started_ = true;
     }
     const int hour = static_cast<int>(time % 86400 / 3600);
-    if (day == first_day_ && first_day_ == last_day_) {
-        hour_tallies_[hour].value += value;
-        ++hour_tallies_[hour].records;
-    }
     first_day_ = std::min(first_day_, day);
     last_day_ = std::max(last_day_, day);
     if (day != known_day_) {
@@ -257,8 +251,11 @@ picture_bars summary_picture::bars() const {
     // 24 bars of the hours, or one for each interval from the first day's to the last's.
     tally tallies[picture_bars::most] = {};
     if (bars.of == picture_interval::hour) {
+        // A run of one day keeps its days: its hours are those of the map.
         bars.count = 24;
-        std::copy(hour_tallies_, hour_tallies_ + count_of(hour_tallies_), tallies);
+        for (int hour = 0; hour < 24; ++hour) {
+            tallies[hour] = {hour_value(first_day_, hour), hour_has_records(first_day_, hour)};
+        }
         std::fill(bars.first_days, bars.first_days + 24, first_day_);
     } else if (bars.of == picture_interval::month || bars.of == picture_interval::year) {
         bars.count =

@@ -90,7 +90,6 @@ class summary_picture {
     bool days_kept_ = true;
     std::int64_t first_day_ = 0;
     std::int64_t last_day_ = 0;
-    tally hour_tallies_[24] = {};  // of first_day_, while every record lies in it
     // The month and year of the day last added: records come in runs of a day.
     std::int64_t known_day_ = -1;
     std::size_t known_month_ = 0;
