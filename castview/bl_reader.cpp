@@ -69,15 +69,16 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     // The length word and the log time, read in one piece; the first word of a log without a
     // version header is already in hand.
     unsigned char head[6];
-    std::size_t from = 0;
-    if (reader.length_word_kept) {
+    const bool word_kept = reader.length_word_kept;
+    if (word_kept) {
         reader.length_word_kept = false;
         reader.record_offset -= 2;
         head[0] = static_cast<unsigned char>(reader.kept_length_word);
         head[1] = static_cast<unsigned char>(reader.kept_length_word >> 8);
-        from = 2;
     }
-    const bool head_read = read_exactly(reader, log, head + from, sizeof head - from);
+    // Each read of a size known when compiled: a copy of a few moves, not a call.
+    const bool head_read = word_kept ? read_exactly(reader, log, head + 2, sizeof head - 2)
+                                     : read_exactly(reader, log, head, sizeof head);
     if (!head_read && reader.offset == reader.record_offset) {
         return record_result::end_of_log;
     }
@@ -107,7 +108,10 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     // A body longer than the buffer comes from a later format: its known part is kept and the
     // rest passed over.
     const std::size_t kept_length = std::min(body_length, bl_body_size);
-    if (!read_exactly(reader, log, reader.body, kept_length)) {
+    const bool body_read = kept_length == bl_body_size
+                               ? read_exactly(reader, log, reader.body, bl_body_size)
+                               : read_exactly(reader, log, reader.body, kept_length);
+    if (!body_read) {
         return record_result::cut_short;
     }
     unsigned char skipped[skip_chunk];

@@ -80,6 +80,35 @@ constexpr bool layouts_follow_the_views() {
 static_assert(count_of(view_layouts) == counter_view_count && layouts_follow_the_views(),
               "one view layout for each counter view, in the order of the enum");
 
+// The counters of a view's row, column by column: one routine for each view, so that every
+// column's width and flags are constants where its number is written.
+template <counter_view view>
+void write_counters(bool newer_format, const counter_values& counters, line_space& line) {
+    constexpr view_layout layout = view_layouts[static_cast<int>(view)];
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < layout.column_count; ++i) {
+        const view_column& column = layout.columns[i];
+        if (newer_format || !column.newer_format_only) {
+            line.decimal(counters[column.counter], column.width, column.flags);
+            line.blanks(column.blanks);
+        }
+    }
+    if (layout.remainder && newer_format) {
+        line.text(" (").decimal(unaccounted_bytes(counters), 7).text(")");  // " (%7ld)"
+    }
+}
+
+using row_writer = void (*)(bool newer_format, const counter_values&, line_space&);
+
+// Indexed by counter_view.
+constexpr row_writer row_writers[] = {
+    write_counters<counter_view::none>,
+    write_counters<counter_view::bytes>,
+    write_counters<counter_view::commands>,
+    write_counters<counter_view::directories>,
+};
+static_assert(count_of(row_writers) == counter_view_count, "a row writer for each view");
+
 }  // namespace
 
 counter_view view_of_option(const char* word) {
@@ -136,17 +165,9 @@ void bl_report::take(const bl_reader& log, const bl_view& record, line_writer& o
         out.text(log.newer_format ? layout.column_head : layout.older_column_head);
         head_pending_ = false;
     }
-    out.decimal(fields.hour, 2, zero_pad).text(":");  // "%02d:%02d "
-    out.decimal(fields.minute, 2, zero_pad).text(" ");
-    for (std::size_t i = 0; i < layout.column_count; ++i) {
-        const view_column& column = layout.columns[i];
-        if (log.newer_format || !column.newer_format_only) {
-            out.decimal(record.counters[column.counter], column.width, column.flags);
-            out.blanks(column.blanks);
-        }
-    }
-    if (layout.remainder && log.newer_format) {
-        out.text(" (").decimal(unaccounted_bytes(record.counters), 7).text(")");  // " (%7ld)"
-    }
-    out.end_line();
+    line_space line(out);
+    line.two_digits(fields.hour).text(":");  // "%02d:%02d "
+    line.two_digits(fields.minute).text(" ");
+    row_writers[static_cast<int>(view_)](log.newer_format, record.counters, line);
+    line.end_line();
 }

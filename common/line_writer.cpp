@@ -38,9 +38,10 @@ void line_writer::append_slowly(const char* bytes, std::size_t count) {
 void line_writer::pad(char fill, std::size_t count) {
     while (count > 0) {
         if (!make_room(8)) {
-            // No stream to empty the buffer into: what fits, and the rest is dropped.
-            for (; count > 0 && used_ < capacity_; --count) {
-                buffer_[used_++] = fill;
+            // No room for a run's piece: byte by byte, into the stream as the buffer fills or,
+            // without a stream, what fits, and the rest is dropped.
+            for (; count > 0; --count) {
+                character(fill);
             }
             return;
         }
@@ -145,7 +146,7 @@ line_writer& line_writer::hex_slowly(std::uint32_t value, int width, unsigned fl
     return number(first, end, '\0', width, flags & ~(space_sign));
 }
 
-line_writer& line_writer::calendar(log_time time, std::size_t length) {
+const char* line_writer::calendar_text_of(log_time time) {
     // Records of one day differ only in their time of day: the date is worked out once a day.
     const std::uint32_t day = time / 86400;
     if (!calendar_known_ || day != calendar_day_) {
@@ -158,8 +159,12 @@ line_writer& line_writer::calendar(log_time time, std::size_t length) {
         put_two_digits(calendar_ + 14, second / 60 % 60);
         put_two_digits(calendar_ + 17, second % 60);
     }
-    this->text(calendar_, length < calendar_text_length ? length : calendar_text_length);
-    return *this;
+    return calendar_;
+}
+
+line_writer& line_writer::calendar(log_time time, std::size_t length) {
+    return text(calendar_text_of(time),
+                length < calendar_text_length ? length : calendar_text_length);
 }
 
 void line_writer::end_line() {
@@ -185,4 +190,41 @@ bool line_writer::flush() {
         error_ = errno;
     }
     return !failed_;
+}
+
+line_space& line_space::through_writer_text(const char* text, std::size_t length) {
+    lend();
+    out_.text(text, length);
+    return take_back();
+}
+
+line_space& line_space::through_writer_marked(const char* text, std::size_t length,
+                                              std::size_t width) {
+    lend();
+    out_.right_marked_on_terminal(text, length, width);
+    return take_back();
+}
+
+line_space& line_space::through_writer_blanks(std::size_t count) {
+    lend();
+    out_.blanks(count);
+    return take_back();
+}
+
+line_space& line_space::through_writer_left_column(const char* text, std::size_t width) {
+    lend();
+    out_.left_column(text, width);
+    return take_back();
+}
+
+line_space& line_space::through_writer_decimal(std::int64_t value, int width, unsigned flags) {
+    lend();
+    out_.decimal(value, width, flags);
+    return take_back();
+}
+
+line_space& line_space::through_writer_hex(std::uint32_t value, int width, unsigned flags) {
+    lend();
+    out_.hex(value, width, flags);
+    return take_back();
 }

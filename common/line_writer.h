@@ -224,6 +224,8 @@ class line_writer {
     }
     // The first length characters of the calendar text "Www Mmm DD hh:mm:ss YYYY" of a log time.
     line_writer& calendar(log_time time, std::size_t length = calendar_text_length);
+    // The calendar text of a log time, kept from one call to the next.
+    const char* calendar_text_of(log_time time);
 
     // Ends a report line; on an interactive stream each line goes out at once.
     void end_line();
@@ -249,6 +251,8 @@ class line_writer {
     std::size_t size() const { return used_; }
 
   private:
+    friend class line_space;
+
     // Room for count more bytes: the buffer is written out when it can't take them.
     bool make_room(std::size_t count) {
         return capacity_ - used_ >= count || make_room_slowly(count);
@@ -311,4 +315,196 @@ class line_writer {
     char calendar_[calendar_text_length + 1] = {};
     std::uint32_t calendar_day_ = 0;
     bool calendar_known_ = false;
+};
+
+namespace line_writer_detail {
+
+inline constexpr std::uint32_t powers_of_ten[] = {1,      10,      100,      1000,      10000,
+                                                  100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The number of decimal digits of value, from its bit length: no loop, no branch.
+inline int decimal_digit_count(std::uint32_t value) {
+    const int estimate = (32 - __builtin_clz(value | 1)) * 1233 >> 12;  // 1233/4096 ~ log10(2)
+    return estimate + 1 - ((value | 1) < powers_of_ten[estimate] ? 1 : 0);
+}
+
+}  // namespace line_writer_detail
+
+// One line of a report being written: the writer's place is held here, apart from the writer,
+// so that in a record's loop it stays in registers and each field checks its room against it
+// alone. A field for which the room is short is written by the writer itself, which empties its
+// buffer or drops what does not fit, as it always does. While a line is open only the line
+// writes to its writer; end_line() or close() gives the place back.
+class line_space {
+  public:
+    explicit line_space(line_writer& out)
+        : out_(out), at_(out.buffer_ + out.used_), end_(out.buffer_ + out.capacity_) {}
+    line_space(const line_space&) = delete;
+    line_space& operator=(const line_space&) = delete;
+
+    [[gnu::always_inline]] line_space& text(const char* text) {
+        return this->text(text, std::strlen(text));
+    }
+    [[gnu::always_inline]] line_space& text(const char* text, std::size_t length) {
+        if (room() < length) {
+            return through_writer_text(text, length);
+        }
+        // Most report texts are a few bytes: for them a plain loop beats a call of memcpy.
+        if (length <= 8) {
+            for (std::size_t i = 0; i < length; ++i) {
+                at_[i] = text[i];
+            }
+        } else {
+            std::memcpy(at_, text, length);
+        }
+        at_ += length;
+        return *this;
+    }
+    line_space& text_marked_on_terminal(const char* text, std::size_t length) {
+        return out_.terminal_ ? through_writer_marked(text, length, 0) : this->text(text, length);
+    }
+    line_space& text_marked_on_terminal(const char* text) {
+        return text_marked_on_terminal(text, std::strlen(text));
+    }
+    // "%N.Ls" of the first length bytes of an outside text, as text_marked_on_terminal.
+    line_space& right_marked_on_terminal(const char* text, std::size_t length, std::size_t width) {
+        if (out_.terminal_ || width > run_room) {
+            return through_writer_marked(text, length, width);
+        }
+        return blanks(length < width ? width - length : 0).text(text, length);
+    }
+    line_space& character(char c) {
+        if (room() < 1) {
+            return through_writer_text(&c, 1);
+        }
+        *at_++ = c;
+        return *this;
+    }
+    line_space& blanks(std::size_t count) {
+        if (count > run_room || room() < run_room) {
+            return through_writer_blanks(count);
+        }
+        std::memcpy(at_, line_writer_detail::blank_run, run_room);
+        at_ += count;
+        return *this;
+    }
+    // "%-N.Ns" of a NUL-terminated text.
+    line_space& left_column(const char* text, std::size_t width) {
+        if (width > run_room || room() < 2 * run_room) {
+            return through_writer_left_column(text, width);
+        }
+        std::size_t i = 0;
+        for (; i < width && text[i] != '\0'; ++i) {
+            at_[i] = text[i];
+        }
+        std::memcpy(at_ + i, line_writer_detail::blank_run, run_room);
+        at_ += width;
+        return *this;
+    }
+    // "%02u" of a value below 100.
+    line_space& two_digits(unsigned value) {
+        if (room() < 2) {
+            return through_writer_decimal(value % 100, 2, zero_pad);
+        }
+        at_ = put_two_digits(at_, value);
+        return *this;
+    }
+    // "%d", "%u" and their kin, at least width characters, as line_writer::decimal.
+    line_space& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags) {
+        const std::uint64_t magnitude =
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        if (magnitude > 0xFFFFFFFFu || width > static_cast<int>(run_room) ||
+            room() < 2 * run_room) {
+            return through_writer_decimal(value, width, flags);
+        }
+        const auto small = static_cast<std::uint32_t>(magnitude);
+        const int digits = line_writer_detail::decimal_digit_count(small);
+        const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
+        const int length = digits + (sign != '\0' ? 1 : 0);
+        const int fill = width > length ? width - length : 0;
+        // The whole field's padding at once; the sign and digits go over it where printf puts
+        // them: zeros stand between a sign and the digits, blanks before the sign, and "%-Nd"
+        // has its blanks behind.
+        const bool zeros = (flags & (zero_pad | left_align)) == zero_pad;
+        std::memcpy(at_, zeros ? line_writer_detail::zero_run : line_writer_detail::blank_run,
+                    run_room);
+        const int lead = (flags & (zero_pad | left_align)) != 0 ? 0 : fill;
+        if (sign != '\0') {
+            at_[lead] = sign;
+        }
+        const int digits_end = (flags & left_align) != 0 ? length : fill + length;
+        line_writer_detail::decimal_digits(small, at_ + digits_end);
+        at_ += fill + length;
+        return *this;
+    }
+    // "%x" and "%0Nx", as line_writer::hex.
+    line_space& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags) {
+        if ((flags & left_align) != 0 || width > static_cast<int>(run_room) ||
+            room() < 2 * run_room) {
+            return through_writer_hex(value, width, flags);
+        }
+        const int digits = (35 - __builtin_clz(value | 1)) / 4;
+        const int fill = width > digits ? width - digits : 0;
+        // Zeros of the padding are the digits of the value's leading zeros: as many digits as
+        // the field is wide, a count the same for most values of a column.
+        int written = fill + digits;
+        if ((flags & zero_pad) == 0) {
+            std::memcpy(at_, line_writer_detail::blank_run, run_room);
+            written = digits;
+        }
+        char* end = at_ + fill + digits;
+        at_ = end;
+        for (int i = 0; i < written; ++i) {
+            *--end = hex_digits[value & 0xF];
+            value >>= 4;
+        }
+        return *this;
+    }
+    // The first length characters of the calendar text of a log time.
+    line_space& calendar(log_time time, std::size_t length = calendar_text_length) {
+        const char* text = out_.calendar_text_of(time);
+        if (length > calendar_text_length) {
+            length = calendar_text_length;
+        }
+        if (room() < calendar_text_length) {
+            return through_writer_text(text, length);
+        }
+        std::memcpy(at_, text, calendar_text_length);
+        at_ += length;
+        return *this;
+    }
+
+    // Ends the line, as line_writer::end_line, and gives the place back to the writer.
+    void end_line() {
+        close();
+        out_.end_line();
+    }
+    // Gives the place back to the writer, the line left open.
+    void close() { out_.used_ = static_cast<std::size_t>(at_ - out_.buffer_); }
+
+  private:
+    // The longest run of padding a field takes at once, and the room each quick field needs.
+    static constexpr std::size_t run_room = 16;
+
+    std::size_t room() const { return static_cast<std::size_t>(end_ - at_); }
+    // The writer's own field, where the line's room is short.
+    [[gnu::noinline]] line_space& through_writer_text(const char* text, std::size_t length);
+    [[gnu::noinline]] line_space& through_writer_marked(const char* text, std::size_t length,
+                                                        std::size_t width);
+    [[gnu::noinline]] line_space& through_writer_blanks(std::size_t count);
+    [[gnu::noinline]] line_space& through_writer_left_column(const char* text, std::size_t width);
+    [[gnu::noinline]] line_space& through_writer_decimal(std::int64_t value, int width,
+                                                         unsigned flags);
+    [[gnu::noinline]] line_space& through_writer_hex(std::uint32_t value, int width,
+                                                     unsigned flags);
+    // Before and after a field of the writer's own.
+    void lend() { close(); }
+    line_space& take_back() {
+        at_ = out_.buffer_ + out_.used_;
+        return *this;
+    }
+
+    line_writer& out_;
+    char* at_;
+    char* end_;
 };

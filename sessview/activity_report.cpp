@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t continuation_indent = 41;
 
 // "%02d:%02d:%02d" of the log time's second of the UTC day.
-void write_time_of_day(log_time time, line_writer& out) {
+void write_time_of_day(log_time time, line_space& out) {
     const unsigned second_of_day = time % 86400;
     out.two_digits(second_of_day / 3600).character(':');
     out.two_digits(second_of_day / 60 % 60).character(':');
@@ -19,7 +19,7 @@ void write_time_of_day(log_time time, line_writer& out) {
 
 // "%6.6s-%-2u": a station's callsign and SSID. The callsign comes from the air: on a terminal
 // its control bytes are shown as '?'.
-void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_writer& out) {
+void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_space& out) {
     out.right_marked_on_terminal(reinterpret_cast<const char*>(callsign_bytes),
                                  callsign_length(callsign_bytes), 6)
         .text("-");
@@ -27,14 +27,14 @@ void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, l
 }
 
 // "%s  %-9.9s  ": the time of day and the activity name, 21 characters.
-void print_plain_prefix(const activity_view& event, line_writer& out) {
+void print_plain_prefix(const activity_view& event, line_space& out) {
     write_time_of_day(event.at, out);
     out.text("  ");
     out.left_column(event.event->name, 9).text("  ");
 }
 
 // The prefix of an event, as its type names its station.
-void print_prefix(const activity_view& event, line_writer& out) {
+void print_prefix(const activity_view& event, line_space& out) {
     print_plain_prefix(event, out);
     switch (event.event->prefix) {
         case prefix_kind::plain:
@@ -61,7 +61,7 @@ void print_prefix(const activity_view& event, line_writer& out) {
 // when the code is compiled.
 template <std::size_t size>
 [[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style,
-                                        line_writer& out) {
+                                        line_space& out) {
     if (style == detail_style::aligned) {
         out.text(blanks, size - 1);
     }
@@ -72,7 +72,7 @@ template <std::size_t size>
 template <std::size_t size>
 [[gnu::always_inline]] inline void write_error(const activity_view& event,
                                                const char (&separator)[size], detail_style style,
-                                               line_writer& out) {
+                                               line_space& out) {
     if (event.words == nullptr) {
         lead(separator, style, out);
         return;
@@ -90,18 +90,18 @@ const char* reason_words(const activity_view& event) {
 }
 
 // Event details, each printed behind its prefix.
-void no_detail(const activity_view&, detail_style, line_writer&) {}
+void no_detail(const activity_view&, detail_style, line_space&) {}
 
-void unknown_detail(const activity_view& event, detail_style, line_writer& out) {
+void unknown_detail(const activity_view& event, detail_style, line_space& out) {
     out.text("Unknown (").decimal(event.bytes[0]).text(")");  // "Unknown (%d)"
 }
 
-void login_detail(const activity_view& event, detail_style style, line_writer& out) {
+void login_detail(const activity_view& event, detail_style style, line_space& out) {
     lead(" ", style, out);
     out.decimal(field_value(event.bytes, session_field), 6, zero_pad);  // " %06u"
 }
 
-void logout_detail(const activity_view& event, detail_style style, line_writer& out) {
+void logout_detail(const activity_view& event, detail_style style, line_space& out) {
     login_detail(event, style, out);
     out.text(" ").text(reason_words(event));
     lead("  ", style, out);  // " %s  "
@@ -124,13 +124,13 @@ void logout_detail(const activity_view& event, detail_style style, line_writer& 
     }
 }
 
-void blowoff_detail(const activity_view& event, detail_style style, line_writer& out) {
+void blowoff_detail(const activity_view& event, detail_style style, line_space& out) {
     lead(" ", style, out);
     out.text(reason_words(event));
     lead("  ", style, out);  // " %s  "
 }
 
-void broadcast_on_detail(const activity_view& event, detail_style style, line_writer& out) {
+void broadcast_on_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx dur:%lu l:%ld %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
@@ -139,26 +139,26 @@ void broadcast_on_detail(const activity_view& event, detail_style style, line_wr
     write_error(event, " ", style, out);
 }
 
-void broadcast_off_detail(const activity_view& event, detail_style style, line_writer& out) {
+void broadcast_off_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx  %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
     write_error(event, "  ", style, out);
 }
 
-void free_disk_detail(const activity_view& event, detail_style style, line_writer& out) {
+void free_disk_detail(const activity_view& event, detail_style style, line_space& out) {
     // "                     %ld bytes \\" then " %ld dirs"
     lead("                     ", style, out);
     out.decimal(event.free_bytes).text(" bytes \\");
     out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
-void delete_detail(const activity_view& event, detail_style style, line_writer& out) {
+void delete_detail(const activity_view& event, detail_style style, line_space& out) {
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, delete_file_no));  // "        f#%lx"
 }
 
-void download_detail(const activity_view& event, detail_style style, line_writer& out) {
+void download_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -173,7 +173,7 @@ void download_detail(const activity_view& event, detail_style style, line_writer
     }
 }
 
-void upload_detail(const activity_view& event, detail_style style, line_writer& out) {
+void upload_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx off:%lu l#%lu %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -182,7 +182,7 @@ void upload_detail(const activity_view& event, detail_style style, line_writer& 
     write_error(event, " ", style, out);
 }
 
-void dir_detail(const activity_view& event, detail_style style, line_writer& out) {
+void dir_detail(const activity_view& event, detail_style style, line_space& out) {
     lead("        ", style, out);
     if (event.dir_of_selection) {
         out.text("from selection.");
@@ -193,7 +193,7 @@ void dir_detail(const activity_view& event, detail_style style, line_writer& out
     write_error(event, "  ", style, out);
 }
 
-void adel_ok_detail(const activity_view& event, detail_style style, line_writer& out) {
+void adel_ok_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx (exp: (%lx) ", the calendar text, ")"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, adel_file_no));
@@ -201,13 +201,13 @@ void adel_ok_detail(const activity_view& event, detail_style style, line_writer&
     out.calendar(field_bits(event.bytes, adel_expiry)).text(")");
 }
 
-void download_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+void download_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ").text(event.words);
 }
 
-void upload_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+void upload_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
@@ -217,12 +217,12 @@ void upload_done_detail(const activity_view& event, detail_style style, line_wri
     }
 }
 
-void dir_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+void dir_done_detail(const activity_view& event, detail_style style, line_space& out) {
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
 }
 
-void select_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+void select_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %s len:%ld selected:%ld"
     lead("        ", style, out);
     write_age(event.at, field_bits(event.bytes, sel_done_since), out);
@@ -230,7 +230,7 @@ void select_done_detail(const activity_view& event, detail_style style, line_wri
     out.text(" selected:").decimal(field_value(event.bytes, sel_done_selected));
 }
 
-using detail_printer = void (*)(const activity_view&, detail_style, line_writer&);
+using detail_printer = void (*)(const activity_view&, detail_style, line_space&);
 
 // Indexed by the record's type, as event_types.
 constexpr detail_printer details[] = {
@@ -270,7 +270,7 @@ std::size_t callsign_length(const unsigned char* callsign_bytes) {
     return length;
 }
 
-void write_age(log_time time, log_time since_time, line_writer& out) {
+void write_age(log_time time, log_time since_time, line_space& out) {
     if (since_time == since_start) {
         out.text("start");
         return;
@@ -288,7 +288,7 @@ void write_age(log_time time, log_time since_time, line_writer& out) {
     out.decimal(rest % 60, 2, zero_pad);
 }
 
-void write_detail(const activity_view& event, detail_style style, line_writer& out) {
+void write_detail(const activity_view& event, detail_style style, line_space& out) {
     details[event.type](event, style, out);
 }
 
@@ -299,7 +299,8 @@ void activity_report::take(const activity_reader&, const activity_view& event, l
         out.text("Time      Activity   Call      Rx Session\n");
         head_pending_ = false;
     }
-    print_prefix(event, out);
-    write_detail(event, detail_style::aligned, out);
-    out.end_line();
+    line_space line(out);
+    print_prefix(event, line);
+    write_detail(event, detail_style::aligned, line);
+    line.end_line();
 }

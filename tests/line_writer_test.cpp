@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -20,6 +21,17 @@ std::string written(Write write) {
     char buffer[256];
     line_writer out(nullptr, buffer, sizeof buffer);
     write(out);
+    return std::string(out.data(), out.size());
+}
+
+// The same through a line of the writer, which writes each field with the line's own room.
+template <class Write>
+std::string written_in_line(Write write) {
+    char buffer[256];
+    line_writer out(nullptr, buffer, sizeof buffer);
+    line_space line(out);
+    write(line);
+    line.close();
     return std::string(out.data(), out.size());
 }
 
@@ -71,9 +83,13 @@ const long long edge_values[] = {
 
 void expect_decimal_matches(long long value) {
     for (const conversion& c : decimal_conversions) {
-        EXPECT_EQ(printed(c.format, value),
+        const std::string expected = printed(c.format, value);
+        EXPECT_EQ(expected,
                   written([&](line_writer& out) { out.decimal(value, c.width, c.flags); }))
             << c.format << " of " << value;
+        EXPECT_EQ(expected,
+                  written_in_line([&](line_space& line) { line.decimal(value, c.width, c.flags); }))
+            << c.format << " of " << value << " in a line";
     }
 }
 
@@ -84,9 +100,12 @@ const conversion hex_conversions[] = {
 
 void expect_hex_matches(std::uint32_t value) {
     for (const conversion& c : hex_conversions) {
-        EXPECT_EQ(printed(c.format, static_cast<unsigned long long>(value)),
-                  written([&](line_writer& out) { out.hex(value, c.width, c.flags); }))
+        const std::string expected = printed(c.format, static_cast<unsigned long long>(value));
+        EXPECT_EQ(expected, written([&](line_writer& out) { out.hex(value, c.width, c.flags); }))
             << c.format << " of " << value;
+        EXPECT_EQ(expected,
+                  written_in_line([&](line_space& line) { line.hex(value, c.width, c.flags); }))
+            << c.format << " of " << value << " in a line";
     }
 }
 
@@ -145,7 +164,22 @@ TEST(LineWriter, TextColumnsAsPrintfPrintsThem) {
                       }
                   }))
             << c.format << " of " << c.text;
+        EXPECT_EQ(expected, written_in_line([&](line_space& line) {
+                      if (c.left) {
+                          line.left_column(c.text, c.width);
+                      } else {
+                          line.right_marked_on_terminal(c.text, length, c.width);
+                      }
+                  }))
+            << c.format << " of " << c.text << " in a line";
     }
+    EXPECT_EQ("   abc", written_in_line([](line_space& line) {
+                  line.right_marked_on_terminal("abcdef", 3, 6);
+              }));
+    EXPECT_EQ("Sat Mar 07 20:26:40 1992|Sat Mar 07 20:26:41 ",
+              written_in_line([](line_space& line) {
+                  line.calendar(700000000).text("|").calendar(700000001, 20);
+              }));
     EXPECT_EQ("   abc",
               written([](line_writer& out) { out.right_marked_on_terminal("abcdef", 3, 6); }));
     EXPECT_EQ("abc   ", written([](line_writer& out) { out.left("abcdef", 3, 6); }));
@@ -172,7 +206,49 @@ TEST(LineWriter, LinesCrossTheBufferWholeIntoTheStream) {
     std::fclose(stream);
 }
 
+// Lines written through a line's own room, in buffers of sizes around a field's quick room:
+// each field that finds the room short goes through the writer, which empties its buffer.
+TEST(LineWriter, LinesOfTheirOwnRoomCrossTheBufferWhole) {
+    for (std::size_t size : {1, 7, 10, 16, 31, 33, 64, 100}) {
+        SCOPED_TRACE(size);
+        std::FILE* stream = std::tmpfile();
+        char buffer[100];
+        line_writer out(stream, buffer, size);
+        std::string expected;
+        for (int i = 0; i < 50; ++i) {
+            line_space line(out);
+            line.text("line ").decimal(i * 7919, 8, space_sign).text(" of text longer than ten");
+            line.character(' ').hex(static_cast<std::uint32_t>(i) * 40503u, 4, zero_pad);
+            line.blanks(static_cast<std::size_t>(i % 20)).two_digits(static_cast<unsigned>(i));
+            line.left_column("LOGIN", 9).calendar(700000000 + i * 3600, 20);
+            line.end_line();
+            expected += "line " + printed("% 8lld", static_cast<long long>(i) * 7919) +
+                        " of text longer than ten " + printed("%04llx", i * 40503ull) +
+                        std::string(static_cast<std::size_t>(i % 20), ' ') +
+                        printed("%02lld", static_cast<long long>(i)) + "LOGIN    ";
+            char calendar[32];
+            const std::time_t at = 700000000 + i * 3600;
+            std::strftime(calendar, sizeof calendar, "%a %b %d %H:%M:%S ", std::gmtime(&at));
+            expected += std::string(calendar) + "\n";
+        }
+        EXPECT_TRUE(out.flush());
+        EXPECT_EQ(expected, stream_text(stream));
+        std::fclose(stream);
+    }
+}
+
 TEST(LineWriter, GatheringWithoutAStreamDropsWhatDoesNotFit) {
+    // The same through a line: what fits of the field that crosses the end, nothing after it.
+    for (std::size_t size : {8, 12, 20}) {
+        char buffer[20];
+        line_writer out(nullptr, buffer, size);
+        line_space line(out);
+        line.text("12345").decimal(678901, 9).text("tail");
+        line.close();
+        EXPECT_EQ(std::string("12345   678901tail").substr(0, size),
+                  std::string(out.data(), out.size()));
+    }
+
     char buffer[8];
     line_writer out(nullptr, buffer, sizeof buffer);
     out.text("12345").decimal(678901, 9).text("tail");
@@ -231,6 +307,14 @@ TEST(LineWriter, OutsideTextIsMarkedOnATerminalAlone) {
         ASSERT_TRUE(shown.terminal());
         shown.text_marked_on_terminal(c.text.data(), c.text.size());
         EXPECT_EQ(c.on_terminal, std::string(shown.data(), shown.size()));
+        line_writer shown_in_line(terminal.screen(), buffer, sizeof buffer);
+        line_space line(shown_in_line);
+        line.text_marked_on_terminal(c.text.data(), c.text.size());
+        line.right_marked_on_terminal(c.text.data(), c.text.size(), 12);
+        line.close();
+        EXPECT_EQ(c.on_terminal + std::string(12 - std::min<std::size_t>(12, c.text.size()), ' ') +
+                      c.on_terminal,
+                  std::string(shown_in_line.data(), shown_in_line.size()));
         std::FILE* file = std::tmpfile();
         line_writer kept(file, buffer, sizeof buffer);
         EXPECT_FALSE(kept.terminal());

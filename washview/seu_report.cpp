@@ -7,7 +7,7 @@
 namespace {
 
 // The File column: 9 characters for every place it names, "%08lx " for a file number.
-void write_place(const seu_view& upset, line_writer& out) {
+void write_place(const seu_view& upset, line_space& out) {
     if (upset.place == seu_place::file) {
         out.hex(seu(upset.bytes, file_number), 8, zero_pad).text(" ");
         return;
@@ -25,21 +25,22 @@ void seu_report::begin_log(const char*, line_writer& out) {
 
 void seu_report::take(const seu_reader&, const seu_view& upset, line_writer& out) {
     const unsigned char* record = upset.bytes;
-    out.calendar(upset.at, 20).text("  ");                             // "%20.20s  "
-    out.text("0x").hex(seu(record, cluster), 4, zero_pad).text("  ");  // "0x%04x  "
-    out.text("0x").hex(seu(record, sector), 4, zero_pad).text("  ");   // "0x%04x  "
+    line_space line(out);
+    line.calendar(upset.at, 20).text("  ");                             // "%20.20s  "
+    line.text("0x").hex(seu(record, cluster), 4, zero_pad).text("  ");  // "0x%04x  "
+    line.text("0x").hex(seu(record, sector), 4, zero_pad).text("  ");   // "0x%04x  "
     if (upset.fixed) {
-        out.text("0x").hex(seu(record, byte_offset), 2, zero_pad).text("  ");  // "0x%02x  "
-        out.text("0x").hex(seu(record, pattern), 2, zero_pad).text("  ");      // "0x%02x  "
+        line.text("0x").hex(seu(record, byte_offset), 2, zero_pad).text("  ");  // "0x%02x  "
+        line.text("0x").hex(seu(record, pattern), 2, zero_pad).text("  ");      // "0x%02x  "
     } else {
-        out.text("----- ");
-        out.text("----- ");
+        line.text("----- ");
+        line.text("----- ");
     }
     // The Type column; any other upset type shows nothing, not even blanks.
     if (const char* type = text_of(upset_type_words, seu(record, upset_type), nullptr)) {
-        out.left_column(type, 8);
+        line.left_column(type, 8);
     }
-    write_place(upset, out);
-    out.text(text_of(function_words, seu(record, function), "????"));
-    out.end_line();
+    write_place(upset, line);
+    line.text(text_of(function_words, seu(record, function), "????"));
+    line.end_line();
 }
