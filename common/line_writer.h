@@ -349,8 +349,9 @@ class line_space {
         if (room() < length) {
             return through_writer_text(text, length);
         }
-        // Most report texts are a few bytes: for them a plain loop beats a call of memcpy.
-        if (length <= 8) {
+        // A literal's few bytes are one or two moves; a short text whose length varies is
+        // cheaper in a plain loop than in a call of memcpy.
+        if (length <= 8 && !__builtin_constant_p(length)) {
             for (std::size_t i = 0; i < length; ++i) {
                 at_[i] = text[i];
             }
@@ -372,6 +373,19 @@ class line_space {
             return through_writer_marked(text, length, width);
         }
         return blanks(length < width ? width - length : 0).text(text, length);
+    }
+    // The same of the first length bytes of a field of field_size bytes, all readable: the
+    // whole field is copied at once, and the line keeps the column's width of it.
+    template <std::size_t field_size>
+    line_space& right_marked_field(const char* field, std::size_t length, std::size_t width) {
+        if (out_.terminal_ || width > run_room || length > width ||
+            room() < run_room + field_size) {
+            return right_marked_on_terminal(field, length, width);
+        }
+        std::memcpy(at_, line_writer_detail::blank_run, run_room);
+        std::memcpy(at_ + width - length, field, field_size);
+        at_ += width;
+        return *this;
     }
     line_space& character(char c) {
         if (room() < 1) {

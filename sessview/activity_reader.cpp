@@ -40,13 +40,22 @@ constexpr bool coded_words_fit() {
 }
 static_assert(coded_words_fit(), "words for each type's coded field, and for none other");
 
+// The first slot of a session number, nullptr for none.
 const session_slot* find_slot(const activity_reader& reader, std::uint16_t number) {
+    if (reader.found_known && reader.found_session == number) {
+        return reader.found_slot;
+    }
+    const session_slot* found = nullptr;
     for (const session_slot& slot : reader.sessions) {
         if (slot.session_no == number) {
-            return &slot;
+            found = &slot;
+            break;
         }
     }
-    return nullptr;
+    reader.found_slot = found;
+    reader.found_session = number;
+    reader.found_known = true;
+    return found;
 }
 
 const session_slot* session_of(const activity_reader& reader) {
@@ -151,6 +160,7 @@ void enter_login(activity_reader& reader, std::size_t length) {
     slot.callsign_known = callsign_within(record, length);
     slot.ssid_known = field_within(ssid_field, length);
     reader.next_slot = static_cast<std::uint16_t>((reader.next_slot + 1) % session_slots);
+    reader.found_known = false;
 }
 
 // The station of the record in the buffer, as its prefix names it.

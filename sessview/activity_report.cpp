@@ -20,17 +20,36 @@ void write_time_of_day(log_time time, line_space& out) {
 // "%6.6s-%-2u": a station's callsign and SSID. The callsign comes from the air: on a terminal
 // its control bytes are shown as '?'.
 void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_space& out) {
-    out.right_marked_on_terminal(reinterpret_cast<const char*>(callsign_bytes),
-                                 callsign_length(callsign_bytes), 6)
+    out.right_marked_field<callsign_size>(reinterpret_cast<const char*>(callsign_bytes),
+                                          callsign_length(callsign_bytes), 6)
         .text("-");
     out.decimal(station_ssid, 2, left_align);
 }
+
+// "%-9.9s" of each type's activity name, rendered when compiled: one copy of fixed size.
+constexpr std::size_t activity_width = 9;
+struct activity_columns {
+    char text[defined_types][activity_width] = {};
+    constexpr activity_columns() {
+        for (std::size_t type = 0; type < defined_types; ++type) {
+            const char* name = event_types[type].name;
+            std::size_t i = 0;
+            for (; i < activity_width && name[i] != '\0'; ++i) {
+                text[type][i] = name[i];
+            }
+            for (; i < activity_width; ++i) {
+                text[type][i] = ' ';
+            }
+        }
+    }
+};
+constexpr activity_columns activity_column;
 
 // "%s  %-9.9s  ": the time of day and the activity name, 21 characters.
 void print_plain_prefix(const activity_view& event, line_space& out) {
     write_time_of_day(event.at, out);
     out.text("  ");
-    out.left_column(event.event->name, 9).text("  ");
+    out.text(activity_column.text[event.type], activity_width).text("  ");
 }
 
 // The prefix of an event, as its type names its station.
@@ -263,9 +282,10 @@ static_assert(count_of(details) == defined_types, "a detail for each event type"
 }  // namespace
 
 std::size_t callsign_length(const unsigned char* callsign_bytes) {
-    std::size_t length = 0;
-    while (length < callsign_size && callsign_bytes[length] != '\0') {
-        ++length;
+    // Every byte looked at, from the last: no branch on where the first NUL stands.
+    std::size_t length = callsign_size;
+    for (std::size_t at = callsign_size; at-- > 0;) {
+        length = callsign_bytes[at] == '\0' ? at : length;
     }
     return length;
 }

@@ -111,6 +111,11 @@ struct activity_reader {
     unsigned char record[longest_record] = {};
     session_slot sessions[session_slots] = {};
     std::uint16_t next_slot = 0;
+    // The slot last found for a session number (nullptr for none): the events of a session
+    // follow each other, and the table changes only at a LOGIN, which forgets it.
+    mutable const session_slot* found_slot = nullptr;
+    mutable std::uint16_t found_session = 0;
+    mutable bool found_known = false;
     log_outcome ended;
 
     // The next record that passes the filter; a LOGIN that passes enters its session.
