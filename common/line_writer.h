@@ -59,6 +59,56 @@ inline char* decimal_digits(std::uint64_t value, char* end) {
     return end;
 }
 
+inline constexpr std::uint32_t powers_of_ten[] = {1,      10,      100,      1000,      10000,
+                                                  100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The number of decimal digits of value, from its bit length: no loop, no branch.
+inline int decimal_digit_count(std::uint32_t value) {
+    const int estimate = (32 - __builtin_clz(value | 1)) * 1233 >> 12;  // 1233/4096 ~ log10(2)
+    return estimate + 1 - ((value | 1) < powers_of_ten[estimate] ? 1 : 0);
+}
+
+// The digits of a 32-bit value at at, digits of them (its own count): written as ten digits
+// into a scratch and copied from there in one piece of 16 bytes, so that no branch depends
+// on how many there are. The 16 bytes from at are written, those behind the digits with no
+// meaning.
+inline void put_digits(char* at, std::uint32_t value, int digits) {
+    char ten[32];  // the bytes behind the ten digits are copied, never looked at
+    // Most figures have four digits or fewer: two pairs of them; else all five.
+    const int pairs = value < 10000 ? 2 : 5;
+    for (int end = 10; end > 10 - 2 * pairs; end -= 2) {
+        const std::size_t pair = value % 100 * 2;
+        value /= 100;
+        ten[end - 2] = digit_pairs[pair];
+        ten[end - 1] = digit_pairs[pair + 1];
+    }
+    std::memcpy(at, ten + 10 - digits, 16);
+}
+
+// The longest decimal of a 64-bit number, its sign included, and the room that put_decimal
+// takes.
+inline constexpr std::size_t longest_decimal = 20;
+inline constexpr std::size_t decimal_room = longest_decimal + 16;
+
+// "%lld" of value at at, straight: decimal_room bytes of room from at; gives the place behind.
+inline char* put_decimal(char* at, std::int64_t value) {
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    *at = '-';
+    at += value < 0 ? 1 : 0;
+    if (magnitude <= 0xFFFFFFFFu) {
+        const auto small = static_cast<std::uint32_t>(magnitude);
+        const int digits = decimal_digit_count(small);
+        put_digits(at, small, digits);
+        return at + digits;
+    }
+    char digits[longest_decimal];
+    char* end = digits + sizeof digits;
+    const char* first = decimal_digits(magnitude, end);
+    std::memcpy(at, first, static_cast<std::size_t>(end - first));
+    return at + (end - first);
+}
+
 }  // namespace line_writer_detail
 
 class line_writer {
@@ -91,16 +141,15 @@ class line_writer {
         }
         return *this;
     }
-    // Fixed text from storage that holds at least 8 readable bytes past its end, copied a word
-    // at a time (the bytes past the end are copied too, then written over).
+    // Fixed text from storage that holds at least padded_text_room readable bytes from its
+    // start: a text of at most that many bytes is one copy of them all (the bytes past its end
+    // are copied too, then written over).
+    static constexpr std::size_t padded_text_room = 32;
     line_writer& padded_text(const char* text, std::size_t length) {
-        if (capacity_ - used_ < length + 8) {
+        if (length > padded_text_room || capacity_ - used_ < padded_text_room) {
             return this->text(text, length);
         }
-        char* at = buffer_ + used_;
-        for (std::size_t i = 0; i < length; i += 8) {
-            std::memcpy(at + i, text + i, 8);
-        }
+        std::memcpy(buffer_ + used_, text, padded_text_room);
         used_ += length;
         return *this;
     }
@@ -179,10 +228,7 @@ class line_writer {
             return decimal_slowly(value, width, flags);
         }
         const auto small = static_cast<std::uint32_t>(magnitude);
-        int digits = 1;
-        for (std::uint32_t bound = 10; digits < 10 && small >= bound; bound *= 10) {
-            ++digits;
-        }
+        const int digits = line_writer_detail::decimal_digit_count(small);
         const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
         const int length = digits + (sign != '\0' ? 1 : 0);
         if ((flags & left_align) != 0) {
@@ -191,7 +237,7 @@ class line_writer {
             if (sign != '\0') {
                 *at++ = sign;
             }
-            line_writer_detail::decimal_digits(small, at + digits);
+            line_writer_detail::put_digits(at, small, digits);
             at += digits;
             used_ = static_cast<std::size_t>(
                 fill_run(at, ' ', width > length ? static_cast<std::size_t>(width - length) : 0) -
@@ -199,7 +245,7 @@ class line_writer {
             return *this;
         }
         char* at = quick_padding(length, width, sign, flags);
-        line_writer_detail::decimal_digits(small, at + digits);
+        line_writer_detail::put_digits(at, small, digits);
         used_ = static_cast<std::size_t>(at + digits - buffer_);
         return *this;
     }
@@ -243,6 +289,12 @@ class line_writer {
             error_ = errno;
         }
     }
+
+    // For a writer of its own kind of field: room for count bytes (false where it can't be
+    // made), written straight into the buffer at place(), then taken with advance(count).
+    bool room_for(std::size_t count) { return make_room(count); }
+    char* place() { return buffer_ + used_; }
+    void advance(std::size_t count) { used_ += count; }
 
     std::FILE* stream() const { return stream_; }
     // Whether the stream is a terminal.
@@ -300,9 +352,9 @@ class line_writer {
 
     static constexpr std::size_t longest_number = 24;  // the digits of a 64-bit number
     // The widest field that decimal() and hex() write straight into the buffer, and the room
-    // that takes: a sign, a whole run of padding and the ten digits of a 32-bit number.
+    // that takes: a sign, a whole run of padding and the 16 bytes that put_digits writes.
     static constexpr int widest_quick_number = 32;
-    static constexpr std::size_t quick_room = widest_quick_number + 12;
+    static constexpr std::size_t quick_room = widest_quick_number + 1 + 16;
 
     std::FILE* stream_;
     char* buffer_;
@@ -316,19 +368,6 @@ class line_writer {
     std::uint32_t calendar_day_ = 0;
     bool calendar_known_ = false;
 };
-
-namespace line_writer_detail {
-
-inline constexpr std::uint32_t powers_of_ten[] = {1,      10,      100,      1000,      10000,
-                                                  100000, 1000000, 10000000, 100000000, 1000000000};
-
-// The number of decimal digits of value, from its bit length: no loop, no branch.
-inline int decimal_digit_count(std::uint32_t value) {
-    const int estimate = (32 - __builtin_clz(value | 1)) * 1233 >> 12;  // 1233/4096 ~ log10(2)
-    return estimate + 1 - ((value | 1) < powers_of_ten[estimate] ? 1 : 0);
-}
-
-}  // namespace line_writer_detail
 
 // One line of a report being written: the writer's place is held here, apart from the writer,
 // so that in a record's loop it stays in registers and each field checks its room against it

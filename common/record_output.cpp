@@ -8,16 +8,18 @@
 #include "utf8.h"
 
 void record_output::add_column(const char* name) {
-    line_writer key(nullptr, keys_ + keys_used_, sizeof keys_ - 8 - keys_used_);
+    const std::size_t room = sizeof keys_ - line_writer::padded_text_room - keys_used_;
+    line_writer key(nullptr, keys_ + keys_used_, room);
     key.character(',');
     write_json_string(key, name, std::strlen(name));
     key.character(':');
-    if (count_ == max_columns || key.size() == sizeof keys_ - 8 - keys_used_) {
+    if (count_ == max_columns || key.size() == room) {
         std::abort();  // a program's own column table is fixed; this is a fault of the program
     }
     names_[count_] = name;
     key_start_[count_] = keys_used_;
     key_length_[count_] = key.size();
+    longest_key_ = key.size() > longest_key_ ? key.size() : longest_key_;
     keys_used_ += key.size();
     ++count_;
 }
@@ -71,7 +73,25 @@ void record_output::set_numbers_or_null(std::size_t first, const std::int64_t* v
     if (first + count > count_) {
         std::abort();  // fields past the columns are a fault of the program
     }
-    if (json_) {
+    constexpr std::size_t field_room =
+        line_writer::padded_text_room + line_writer_detail::decimal_room;
+    if (json_ && longest_key_ <= line_writer::padded_text_room &&
+        out_->room_for(count * field_room)) {
+        // Room for them all at once: each key one copy, each figure straight behind it.
+        char* const start = out_->place();
+        char* at = start;
+        for (std::size_t i = 1; i < count; ++i) {
+            std::memcpy(at, keys_ + key_start_[first + i], line_writer::padded_text_room);
+            at += key_length_[first + i];
+            if ((present >> i & 1u) != 0) {
+                at = line_writer_detail::put_decimal(at, values[i]);
+            } else {
+                std::memcpy(at, "null", 4);
+                at += 4;
+            }
+        }
+        out_->advance(static_cast<std::size_t>(at - start));
+    } else if (json_) {
         for (std::size_t i = 1; i < count; ++i) {
             out_->padded_text(keys_ + key_start_[first + i], key_length_[first + i]);
             (present >> i & 1u) != 0 ? out_->decimal(values[i]) : out_->text("null", 4);
@@ -230,10 +250,61 @@ bool holds_json_special(std::uint64_t word) {
            each_byte(0x80);
 }
 
+// The longest text that a JSON string takes by the quick path.
+constexpr std::size_t json_quick_text = 256;
+
+// Whether a text of 4 bytes or more holds only bytes that a JSON string holds as they are,
+// looked at a word at a time: the words from its start, then its last word, which overlaps
+// the one before (4 bytes stand in a word of blanks).
+bool plain_for_json(const unsigned char* bytes, std::size_t length) {
+    std::uint64_t word;
+    if (length < 8) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + length - 4, 4);
+        word = (std::uint64_t{first} << 32 | last);
+        return !holds_json_special(word);
+    }
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        if (holds_json_special(word)) {
+            return false;
+        }
+    }
+    std::memcpy(&word, bytes + length - 8, 8);
+    return !holds_json_special(word);
+}
+
+// Copies a text of 4 bytes or more into at, in words of 8 or 4 bytes, the last overlapping the
+// one before: no byte outside the text is read or written.
+void copy_in_words(char* at, const char* text, std::size_t length) {
+    if (length < 8) {
+        std::memcpy(at, text, 4);
+        std::memcpy(at + length - 4, text + length - 4, 4);
+        return;
+    }
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+        std::memcpy(at + i, text + i, 8);
+    }
+    std::memcpy(at + length - 8, text + length - 8, 8);
+}
+
 }  // namespace
 
 void write_json_string(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    // Most texts are plain ASCII of a few words: checked and copied a word at a time, quotes
+    // and all, straight into the buffer.
+    if (length >= 4 && length <= json_quick_text && plain_for_json(bytes, length) &&
+        out.room_for(length + 2)) {
+        char* at = out.place();
+        at[0] = '"';
+        copy_in_words(at + 1, text, length);
+        at[length + 1] = '"';
+        out.advance(length + 2);
+        return;
+    }
     out.character('"');
     std::size_t plain_from = 0;
     std::size_t i = 0;

@@ -122,11 +122,13 @@ class record_output {
 
     const char* names_[max_columns] = {};
     std::size_t count_ = 0;
-    // Each column's JSON key, ,"name":, rendered once, with room to be copied a word at a time.
-    char keys_[2048 + 8] = {};
+    // Each column's JSON key, ,"name":, rendered once, with room behind the last to be copied
+    // in one piece of line_writer::padded_text_room bytes.
+    char keys_[2048 + line_writer::padded_text_room] = {};
     std::size_t key_start_[max_columns] = {};
     std::size_t key_length_[max_columns] = {};
     std::size_t keys_used_ = 0;
+    std::size_t longest_key_ = 0;
     // The record being written.
     line_writer* out_ = nullptr;
     bool json_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "test_support.h"
@@ -12,7 +13,7 @@
 namespace {
 
 std::string json_of(const std::string& text) {
-    char buffer[256];
+    char buffer[1024];
     line_writer out(nullptr, buffer, sizeof buffer);
     write_json_string(out, text.data(), text.size());
     return std::string(out.data(), out.size());
@@ -84,6 +85,71 @@ TEST(RecordText, IsValidUtf8InJsonAndCsv) {
         EXPECT_EQ("\"" + c.json + "\"", json_of(c.text));
         EXPECT_EQ(c.csv, csv_of(c.text));
     }
+}
+
+// Every case again inside plain texts of every length up to past the quick path's longest,
+// at the start, in the middle and at the end: the word-at-a-time checks must see each byte.
+TEST(RecordText, EachByteIsSeenInTextsOfEveryLength) {
+    const struct {
+        std::string byte;
+        std::string json;
+    } cases[] = {
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\n", "\\n"},
+        {std::string(1, '\0'), "\\u0000"},
+        {"\x1f", "\\u001f"},
+        {"\x7f", "\\u007f"},
+        {"\x80", replacement},
+        {"\xC3\xA4", "\xC3\xA4"},
+        {"\xE2\x80\xA8", "\\u2028"},
+        {"~", "~"},
+    };
+    for (std::size_t length = 0; length <= 300; ++length) {
+        const std::string plain(length, 'x');
+        EXPECT_EQ("\"" + plain + "\"", json_of(plain)) << length;
+        for (const auto& c : cases) {
+            for (std::size_t at : {std::size_t{0}, length / 2, length}) {
+                const std::string text = plain.substr(0, at) + c.byte + plain.substr(at);
+                const std::string json = plain.substr(0, at) + c.json + plain.substr(at);
+                ASSERT_EQ("\"" + json + "\"", json_of(text)) << length << " at " << at;
+            }
+        }
+    }
+}
+
+// A run of counters written at once: every figure, null and key as one by one, also where the
+// keys are too long for one copy or the buffer has no room for the run.
+TEST(RecordText, ARunOfCountersIsWrittenAsItsFieldsOneByOne) {
+    struct column {
+        const char* name;
+    };
+    static const column short_keys[] = {{"a"}, {"bytes_fopen_error"}, {"c"}, {"d"}, {"e"}, {"f"},
+                                        {"g"}};
+    static const column long_keys[] = {
+        {"a"}, {"a_name_of_more_than_thirty_two_bytes_in_all"}, {"c"}, {"d"}, {"e"}, {"f"}, {"g"}};
+    const std::int64_t values[] = {0, -1, INT32_MIN, 4294967295LL, 4294967296LL, INT64_MIN, 12345};
+    const std::uint32_t present = 0x7F & ~(1u << 3);  // d is null
+    const std::string expected_short =
+        "{\"a\":0,\"bytes_fopen_error\":-1,\"c\":-2147483648,\"d\":null,"
+        "\"e\":4294967296,\"f\":-9223372036854775808,\"g\":12345}\n";
+    const std::string expected_long =
+        "{\"a\":0,\"a_name_of_more_than_thirty_two_bytes_in_all\":-1,\"c\":-2147483648,"
+        "\"d\":null,\"e\":4294967296,\"f\":-9223372036854775808,\"g\":12345}\n";
+    const auto written = [&](const auto& table, std::size_t size) {
+        record_output columns;
+        columns.name_columns(table);
+        char buffer[1024];
+        line_writer out(nullptr, buffer, size);
+        columns.begin(out, output_format::json);
+        columns.set_numbers_or_null(0, values, 7, present);
+        columns.end();
+        return std::string(out.data(), out.size());
+    };
+    EXPECT_EQ(expected_short, written(short_keys, 1024));
+    EXPECT_EQ(expected_long, written(long_keys, 1024));
+    // Without room for the run: as much as fits, field by field.
+    EXPECT_EQ(expected_short.substr(0, 40), written(short_keys, 40));
 }
 
 TEST(RecordText, CsvOnATerminalShowsControlsAsMarks) {
