@@ -96,6 +96,16 @@ void record_output::set_numbers_or_null(std::size_t first, const std::int64_t* v
             out_->padded_text(keys_ + key_start_[first + i], key_length_[first + i]);
             (present >> i & 1u) != 0 ? out_->decimal(values[i]) : out_->text("null", 4);
         }
+    } else if (out_->room_for(count * (1 + line_writer_detail::decimal_room))) {
+        char* const start = out_->place();
+        char* at = start;
+        for (std::size_t i = 1; i < count; ++i) {
+            *at++ = ',';
+            if ((present >> i & 1u) != 0) {
+                at = line_writer_detail::put_decimal(at, values[i]);
+            }
+        }
+        out_->advance(static_cast<std::size_t>(at - start));
     } else {
         for (std::size_t i = 1; i < count; ++i) {
             out_->character(',');
@@ -236,27 +246,35 @@ void write_escaped_code(line_writer& out, unsigned code) {
     out.character(hex_digits[code >> 4 & 0xF]).character(hex_digits[code & 0xF]);
 }
 
-// Whether any of the 8 bytes of word is one that a JSON string does not hold as it is: a
-// control character, a quote, a backslash, or a byte from 0x80 up.
 constexpr std::uint64_t each_byte(std::uint8_t byte) {
     return 0x0101010101010101u * byte;
 }
+// Whether any byte of word is zero.
+constexpr std::uint64_t zero_bytes(std::uint64_t bytes) {
+    return (bytes - each_byte(0x01)) & ~bytes & each_byte(0x80);
+}
+// Whether any of the 8 bytes of word is one that a JSON string does not hold as it is: a
+// control character, a quote, a backslash, or a byte from 0x80 up.
 bool holds_json_special(std::uint64_t word) {
-    const auto has_zero = [](std::uint64_t bytes) {
-        return (bytes - each_byte(0x01)) & ~bytes & each_byte(0x80);
-    };
-    return ((word - each_byte(0x20)) | word | has_zero(word ^ each_byte('"')) |
-            has_zero(word ^ each_byte('\\')) | has_zero(word ^ each_byte(0x7F))) &
+    return ((word - each_byte(0x20)) | word | zero_bytes(word ^ each_byte('"')) |
+            zero_bytes(word ^ each_byte('\\')) | zero_bytes(word ^ each_byte(0x7F))) &
+           each_byte(0x80);
+}
+// The same for a CSV field: a control character, a quote, a comma, or a byte from 0x80 up.
+bool holds_csv_special(std::uint64_t word) {
+    return ((word - each_byte(0x20)) | word | zero_bytes(word ^ each_byte('"')) |
+            zero_bytes(word ^ each_byte(',')) | zero_bytes(word ^ each_byte(0x7F))) &
            each_byte(0x80);
 }
 
-// The longest text that a JSON string takes by the quick path.
-constexpr std::size_t json_quick_text = 256;
+// The longest text that a JSON string or CSV field takes by the quick path.
+constexpr std::size_t quick_text = 256;
 
-// Whether a text of 4 bytes or more holds only bytes that a JSON string holds as they are,
-// looked at a word at a time: the words from its start, then its last word, which overlaps
-// the one before (4 bytes stand in a word of blanks).
-bool plain_for_json(const unsigned char* bytes, std::size_t length) {
+// Whether a text of 4 bytes or more holds no byte that holds_special finds, looked at a word
+// at a time: the words from its start, then its last word, which overlaps the one before (4
+// bytes stand in a word of blanks).
+template <bool (*holds_special)(std::uint64_t)>
+bool plain_in_words(const unsigned char* bytes, std::size_t length) {
     std::uint64_t word;
     if (length < 8) {
         std::uint32_t first;
@@ -264,16 +282,16 @@ bool plain_for_json(const unsigned char* bytes, std::size_t length) {
         std::memcpy(&first, bytes, 4);
         std::memcpy(&last, bytes + length - 4, 4);
         word = (std::uint64_t{first} << 32 | last);
-        return !holds_json_special(word);
+        return !holds_special(word);
     }
     for (std::size_t i = 0; i + 8 < length; i += 8) {
         std::memcpy(&word, bytes + i, 8);
-        if (holds_json_special(word)) {
+        if (holds_special(word)) {
             return false;
         }
     }
     std::memcpy(&word, bytes + length - 8, 8);
-    return !holds_json_special(word);
+    return !holds_special(word);
 }
 
 // Copies a text of 4 bytes or more into at, in words of 8 or 4 bytes, the last overlapping the
@@ -296,7 +314,7 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     // Most texts are plain ASCII of a few words: checked and copied a word at a time, quotes
     // and all, straight into the buffer.
-    if (length >= 4 && length <= json_quick_text && plain_for_json(bytes, length) &&
+    if (length >= 4 && length <= quick_text && plain_in_words<holds_json_special>(bytes, length) &&
         out.room_for(length + 2)) {
         char* at = out.place();
         at[0] = '"';
@@ -355,6 +373,13 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
 
 void write_csv_field(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    // Most fields are plain ASCII of a few words: checked and copied a word at a time.
+    if (length >= 4 && length <= quick_text && plain_in_words<holds_csv_special>(bytes, length) &&
+        out.room_for(length)) {
+        copy_in_words(out.place(), text, length);
+        out.advance(length);
+        return;
+    }
     std::uint8_t kinds = 0;
     for (std::size_t i = 0; i < length; ++i) {
         kinds |= byte_class_of.of[bytes[i]];

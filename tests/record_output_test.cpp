@@ -20,7 +20,7 @@ std::string json_of(const std::string& text) {
 }
 
 std::string csv_of(const std::string& text) {
-    char buffer[256];
+    char buffer[1024];
     line_writer out(nullptr, buffer, sizeof buffer);
     write_csv_field(out, text.data(), text.size());
     return std::string(out.data(), out.size());
@@ -93,26 +93,36 @@ TEST(RecordText, EachByteIsSeenInTextsOfEveryLength) {
     const struct {
         std::string byte;
         std::string json;
+        std::string csv;  // "" where the byte makes the field quoted, as it is
     } cases[] = {
-        {"\"", "\\\""},
-        {"\\", "\\\\"},
-        {"\n", "\\n"},
-        {std::string(1, '\0'), "\\u0000"},
-        {"\x1f", "\\u001f"},
-        {"\x7f", "\\u007f"},
-        {"\x80", replacement},
-        {"\xC3\xA4", "\xC3\xA4"},
-        {"\xE2\x80\xA8", "\\u2028"},
-        {"~", "~"},
+        {"\"", "\\\"", ""},
+        {"\\", "\\\\", "\\"},
+        {",", ",", ""},
+        {"\n", "\\n", ""},
+        {std::string(1, '\0'), "\\u0000", ""},
+        {"\x1f", "\\u001f", ""},
+        {"\x7f", "\\u007f", ""},
+        {"\x80", replacement, replacement},
+        {"\xC3\xA4", "\xC3\xA4", "\xC3\xA4"},
+        {"\xC2\x85", "\\u0085", ""},
+        {"\xE2\x80\xA8", "\\u2028", "\xE2\x80\xA8"},
+        {"~", "~", "~"},
     };
     for (std::size_t length = 0; length <= 300; ++length) {
         const std::string plain(length, 'x');
         EXPECT_EQ("\"" + plain + "\"", json_of(plain)) << length;
+        EXPECT_EQ(plain, csv_of(plain)) << length;
         for (const auto& c : cases) {
             for (std::size_t at : {std::size_t{0}, length / 2, length}) {
-                const std::string text = plain.substr(0, at) + c.byte + plain.substr(at);
-                const std::string json = plain.substr(0, at) + c.json + plain.substr(at);
-                ASSERT_EQ("\"" + json + "\"", json_of(text)) << length << " at " << at;
+                const std::string before = plain.substr(0, at);
+                const std::string after = plain.substr(at);
+                const std::string text = before + c.byte + after;
+                ASSERT_EQ("\"" + before + c.json + after + "\"", json_of(text))
+                    << length << " at " << at;
+                const std::string quoted_byte = c.byte == "\"" ? "\"\"" : c.byte;
+                const std::string csv = c.csv.empty() ? "\"" + before + quoted_byte + after + "\""
+                                                      : before + c.csv + after;
+                ASSERT_EQ(csv, csv_of(text)) << length << " at " << at;
             }
         }
     }
@@ -150,6 +160,20 @@ TEST(RecordText, ARunOfCountersIsWrittenAsItsFieldsOneByOne) {
     EXPECT_EQ(expected_long, written(long_keys, 1024));
     // Without room for the run: as much as fits, field by field.
     EXPECT_EQ(expected_short.substr(0, 40), written(short_keys, 40));
+
+    const auto written_csv = [&](std::size_t size) {
+        record_output columns;
+        columns.name_columns(short_keys);
+        char buffer[1024];
+        line_writer out(nullptr, buffer, size);
+        columns.begin(out, output_format::csv);
+        columns.set_numbers_or_null(0, values, 7, present);
+        columns.end();
+        return std::string(out.data(), out.size());
+    };
+    const std::string expected_csv = "0,-1,-2147483648,,4294967296,-9223372036854775808,12345\n";
+    EXPECT_EQ(expected_csv, written_csv(1024));
+    EXPECT_EQ(expected_csv.substr(0, 20), written_csv(20));
 }
 
 TEST(RecordText, CsvOnATerminalShowsControlsAsMarks) {
