@@ -59,36 +59,18 @@ inline char* decimal_digits(std::uint64_t value, char* end) {
     return end;
 }
 
-inline constexpr std::uint32_t powers_of_ten[] = {1,      10,      100,      1000,      10000,
-                                                  100000, 1000000, 10000000, 100000000, 1000000000};
-
-// The number of decimal digits of value, from its bit length: no loop, no branch.
+// The number of decimal digits of value: a loop that the processor predicts well, as the
+// figures of a column have much the same size.
 inline int decimal_digit_count(std::uint32_t value) {
-    const int estimate = (32 - __builtin_clz(value | 1)) * 1233 >> 12;  // 1233/4096 ~ log10(2)
-    return estimate + 1 - ((value | 1) < powers_of_ten[estimate] ? 1 : 0);
-}
-
-// The digits of a 32-bit value at at, digits of them (its own count): written as ten digits
-// into a scratch and copied from there in one piece of 16 bytes, so that no branch depends
-// on how many there are. The 16 bytes from at are written, those behind the digits with no
-// meaning.
-inline void put_digits(char* at, std::uint32_t value, int digits) {
-    char ten[32];  // the bytes behind the ten digits are copied, never looked at
-    // Most figures have four digits or fewer: two pairs of them; else all five.
-    const int pairs = value < 10000 ? 2 : 5;
-    for (int end = 10; end > 10 - 2 * pairs; end -= 2) {
-        const std::size_t pair = value % 100 * 2;
-        value /= 100;
-        ten[end - 2] = digit_pairs[pair];
-        ten[end - 1] = digit_pairs[pair + 1];
+    int digits = 1;
+    for (std::uint32_t bound = 10; digits < 10 && value >= bound; bound *= 10) {
+        ++digits;
     }
-    std::memcpy(at, ten + 10 - digits, 16);
+    return digits;
 }
 
-// The longest decimal of a 64-bit number, its sign included, and the room that put_decimal
-// takes.
-inline constexpr std::size_t longest_decimal = 20;
-inline constexpr std::size_t decimal_room = longest_decimal + 16;
+// The longest decimal of a 64-bit number, its sign included: the room that put_decimal takes.
+inline constexpr std::size_t decimal_room = 20;
 
 // "%lld" of value at at, straight: decimal_room bytes of room from at; gives the place behind.
 inline char* put_decimal(char* at, std::int64_t value) {
@@ -99,10 +81,10 @@ inline char* put_decimal(char* at, std::int64_t value) {
     if (magnitude <= 0xFFFFFFFFu) {
         const auto small = static_cast<std::uint32_t>(magnitude);
         const int digits = decimal_digit_count(small);
-        put_digits(at, small, digits);
+        decimal_digits(small, at + digits);
         return at + digits;
     }
-    char digits[longest_decimal];
+    char digits[decimal_room];
     char* end = digits + sizeof digits;
     const char* first = decimal_digits(magnitude, end);
     std::memcpy(at, first, static_cast<std::size_t>(end - first));
@@ -237,7 +219,7 @@ class line_writer {
             if (sign != '\0') {
                 *at++ = sign;
             }
-            line_writer_detail::put_digits(at, small, digits);
+            line_writer_detail::decimal_digits(small, at + digits);
             at += digits;
             used_ = static_cast<std::size_t>(
                 fill_run(at, ' ', width > length ? static_cast<std::size_t>(width - length) : 0) -
@@ -245,7 +227,7 @@ class line_writer {
             return *this;
         }
         char* at = quick_padding(length, width, sign, flags);
-        line_writer_detail::put_digits(at, small, digits);
+        line_writer_detail::decimal_digits(small, at + digits);
         used_ = static_cast<std::size_t>(at + digits - buffer_);
         return *this;
     }
@@ -352,9 +334,9 @@ class line_writer {
 
     static constexpr std::size_t longest_number = 24;  // the digits of a 64-bit number
     // The widest field that decimal() and hex() write straight into the buffer, and the room
-    // that takes: a sign, a whole run of padding and the 16 bytes that put_digits writes.
+    // that takes: a sign, a whole run of padding and the ten digits of a 32-bit number.
     static constexpr int widest_quick_number = 32;
-    static constexpr std::size_t quick_room = widest_quick_number + 1 + 16;
+    static constexpr std::size_t quick_room = widest_quick_number + 12;
 
     std::FILE* stream_;
     char* buffer_;

@@ -80,7 +80,7 @@ void print_prefix(const activity_view& event, line_space& out) {
 // when the code is compiled.
 template <std::size_t size>
 [[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style,
-                                        line_space& out) {
+                                        line_writer& out) {
     if (style == detail_style::aligned) {
         out.text(blanks, size - 1);
     }
@@ -91,7 +91,7 @@ template <std::size_t size>
 template <std::size_t size>
 [[gnu::always_inline]] inline void write_error(const activity_view& event,
                                                const char (&separator)[size], detail_style style,
-                                               line_space& out) {
+                                               line_writer& out) {
     if (event.words == nullptr) {
         lead(separator, style, out);
         return;
@@ -109,18 +109,18 @@ const char* reason_words(const activity_view& event) {
 }
 
 // Event details, each printed behind its prefix.
-void no_detail(const activity_view&, detail_style, line_space&) {}
+void no_detail(const activity_view&, detail_style, line_writer&) {}
 
-void unknown_detail(const activity_view& event, detail_style, line_space& out) {
+void unknown_detail(const activity_view& event, detail_style, line_writer& out) {
     out.text("Unknown (").decimal(event.bytes[0]).text(")");  // "Unknown (%d)"
 }
 
-void login_detail(const activity_view& event, detail_style style, line_space& out) {
+void login_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead(" ", style, out);
     out.decimal(field_value(event.bytes, session_field), 6, zero_pad);  // " %06u"
 }
 
-void logout_detail(const activity_view& event, detail_style style, line_space& out) {
+void logout_detail(const activity_view& event, detail_style style, line_writer& out) {
     login_detail(event, style, out);
     out.text(" ").text(reason_words(event));
     lead("  ", style, out);  // " %s  "
@@ -143,13 +143,13 @@ void logout_detail(const activity_view& event, detail_style style, line_space& o
     }
 }
 
-void blowoff_detail(const activity_view& event, detail_style style, line_space& out) {
+void blowoff_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead(" ", style, out);
     out.text(reason_words(event));
     lead("  ", style, out);  // " %s  "
 }
 
-void broadcast_on_detail(const activity_view& event, detail_style style, line_space& out) {
+void broadcast_on_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx dur:%lu l:%ld %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
@@ -158,26 +158,26 @@ void broadcast_on_detail(const activity_view& event, detail_style style, line_sp
     write_error(event, " ", style, out);
 }
 
-void broadcast_off_detail(const activity_view& event, detail_style style, line_space& out) {
+void broadcast_off_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx  %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
     write_error(event, "  ", style, out);
 }
 
-void free_disk_detail(const activity_view& event, detail_style style, line_space& out) {
+void free_disk_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "                     %ld bytes \\" then " %ld dirs"
     lead("                     ", style, out);
     out.decimal(event.free_bytes).text(" bytes \\");
     out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
-void delete_detail(const activity_view& event, detail_style style, line_space& out) {
+void delete_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, delete_file_no));  // "        f#%lx"
 }
 
-void download_detail(const activity_view& event, detail_style style, line_space& out) {
+void download_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -192,7 +192,7 @@ void download_detail(const activity_view& event, detail_style style, line_space&
     }
 }
 
-void upload_detail(const activity_view& event, detail_style style, line_space& out) {
+void upload_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx off:%lu l#%lu %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -201,7 +201,7 @@ void upload_detail(const activity_view& event, detail_style style, line_space& o
     write_error(event, " ", style, out);
 }
 
-void dir_detail(const activity_view& event, detail_style style, line_space& out) {
+void dir_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead("        ", style, out);
     if (event.dir_of_selection) {
         out.text("from selection.");
@@ -212,7 +212,7 @@ void dir_detail(const activity_view& event, detail_style style, line_space& out)
     write_error(event, "  ", style, out);
 }
 
-void adel_ok_detail(const activity_view& event, detail_style style, line_space& out) {
+void adel_ok_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        f#%lx (exp: (%lx) ", the calendar text, ")"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, adel_file_no));
@@ -220,13 +220,13 @@ void adel_ok_detail(const activity_view& event, detail_style style, line_space& 
     out.calendar(field_bits(event.bytes, adel_expiry)).text(")");
 }
 
-void download_done_detail(const activity_view& event, detail_style style, line_space& out) {
+void download_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ").text(event.words);
 }
 
-void upload_done_detail(const activity_view& event, detail_style style, line_space& out) {
+void upload_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
@@ -236,12 +236,12 @@ void upload_done_detail(const activity_view& event, detail_style style, line_spa
     }
 }
 
-void dir_done_detail(const activity_view& event, detail_style style, line_space& out) {
+void dir_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
 }
 
-void select_done_detail(const activity_view& event, detail_style style, line_space& out) {
+void select_done_detail(const activity_view& event, detail_style style, line_writer& out) {
     // "        %s len:%ld selected:%ld"
     lead("        ", style, out);
     write_age(event.at, field_bits(event.bytes, sel_done_since), out);
@@ -249,7 +249,7 @@ void select_done_detail(const activity_view& event, detail_style style, line_spa
     out.text(" selected:").decimal(field_value(event.bytes, sel_done_selected));
 }
 
-using detail_printer = void (*)(const activity_view&, detail_style, line_space&);
+using detail_printer = void (*)(const activity_view&, detail_style, line_writer&);
 
 // Indexed by the record's type, as event_types.
 constexpr detail_printer details[] = {
@@ -290,7 +290,7 @@ std::size_t callsign_length(const unsigned char* callsign_bytes) {
     return length;
 }
 
-void write_age(log_time time, log_time since_time, line_space& out) {
+void write_age(log_time time, log_time since_time, line_writer& out) {
     if (since_time == since_start) {
         out.text("start");
         return;
@@ -308,7 +308,7 @@ void write_age(log_time time, log_time since_time, line_space& out) {
     out.decimal(rest % 60, 2, zero_pad);
 }
 
-void write_detail(const activity_view& event, detail_style style, line_space& out) {
+void write_detail(const activity_view& event, detail_style style, line_writer& out) {
     details[event.type](event, style, out);
 }
 
@@ -321,6 +321,7 @@ void activity_report::take(const activity_reader&, const activity_view& event, l
     }
     line_space line(out);
     print_prefix(event, line);
-    write_detail(event, detail_style::aligned, line);
-    line.end_line();
+    line.close();
+    write_detail(event, detail_style::aligned, out);
+    out.end_line();
 }
