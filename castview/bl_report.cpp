@@ -80,10 +80,11 @@ constexpr bool layouts_follow_the_views() {
 static_assert(count_of(view_layouts) == counter_view_count && layouts_follow_the_views(),
               "one view layout for each counter view, in the order of the enum");
 
-// The counters of a view's row, column by column: one routine for each view, so that every
+// The counters of a view's row, column by column, written for each view apart so that every
 // column's width and flags are constants where its number is written.
 template <counter_view view>
-void write_counters(bool newer_format, const counter_values& counters, line_space& line) {
+[[gnu::always_inline]] inline void write_counters(bool newer_format, const counter_values& counters,
+                                                  line_space& line) {
     constexpr view_layout layout = view_layouts[static_cast<int>(view)];
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < layout.column_count; ++i) {
@@ -97,17 +98,6 @@ void write_counters(bool newer_format, const counter_values& counters, line_spac
         line.text(" (").decimal(unaccounted_bytes(counters), 7).text(")");  // " (%7ld)"
     }
 }
-
-using row_writer = void (*)(bool newer_format, const counter_values&, line_space&);
-
-// Indexed by counter_view.
-constexpr row_writer row_writers[] = {
-    write_counters<counter_view::none>,
-    write_counters<counter_view::bytes>,
-    write_counters<counter_view::commands>,
-    write_counters<counter_view::directories>,
-};
-static_assert(count_of(row_writers) == counter_view_count, "a row writer for each view");
 
 }  // namespace
 
@@ -168,6 +158,20 @@ void bl_report::take(const bl_reader& log, const bl_view& record, line_writer& o
     line_space line(out);
     line.two_digits(fields.hour).text(":");  // "%02d:%02d "
     line.two_digits(fields.minute).text(" ");
-    row_writers[static_cast<int>(view_)](log.newer_format, record.counters, line);
+    // A switch, not a table of routines: the line is never handed on, and its place stays in
+    // a register.
+    switch (view_) {
+        case counter_view::bytes:
+            write_counters<counter_view::bytes>(log.newer_format, record.counters, line);
+            break;
+        case counter_view::commands:
+            write_counters<counter_view::commands>(log.newer_format, record.counters, line);
+            break;
+        case counter_view::directories:
+            write_counters<counter_view::directories>(log.newer_format, record.counters, line);
+            break;
+        case counter_view::none:
+            break;
+    }
     line.end_line();
 }

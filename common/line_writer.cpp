@@ -192,39 +192,42 @@ bool line_writer::flush() {
     return !failed_;
 }
 
-line_space& line_space::through_writer_text(const char* text, std::size_t length) {
-    lend();
-    out_.text(text, length);
-    return take_back();
+char* line_space::text_through(line_writer& out, char* at, const char* text, std::size_t length) {
+    lend(out, at);
+    out.text(text, length);
+    return out.buffer_ + out.used_;
 }
 
-line_space& line_space::through_writer_marked(const char* text, std::size_t length,
-                                              std::size_t width) {
-    lend();
-    out_.right_marked_on_terminal(text, length, width);
-    return take_back();
+char* line_space::marked_through(line_writer& out, char* at, const char* text, std::size_t length,
+                                 std::size_t width) {
+    lend(out, at);
+    out.right_marked_on_terminal(text, length, width);
+    return out.buffer_ + out.used_;
 }
 
-line_space& line_space::through_writer_blanks(std::size_t count) {
-    lend();
-    out_.blanks(count);
-    return take_back();
+char* line_space::blanks_through(line_writer& out, char* at, std::size_t count) {
+    lend(out, at);
+    out.blanks(count);
+    return out.buffer_ + out.used_;
 }
 
-line_space& line_space::through_writer_left_column(const char* text, std::size_t width) {
-    lend();
-    out_.left_column(text, width);
-    return take_back();
+char* line_space::left_column_through(line_writer& out, char* at, const char* text,
+                                      std::size_t width) {
+    lend(out, at);
+    out.left_column(text, width);
+    return out.buffer_ + out.used_;
 }
 
-line_space& line_space::through_writer_decimal(std::int64_t value, int width, unsigned flags) {
-    lend();
-    out_.decimal(value, width, flags);
-    return take_back();
+char* line_space::decimal_through(line_writer& out, char* at, std::int64_t value, int width,
+                                  unsigned flags) {
+    lend(out, at);
+    out.decimal(value, width, flags);
+    return out.buffer_ + out.used_;
 }
 
-line_space& line_space::through_writer_hex(std::uint32_t value, int width, unsigned flags) {
-    lend();
-    out_.hex(value, width, flags);
-    return take_back();
+char* line_space::hex_through(line_writer& out, char* at, std::uint32_t value, int width,
+                              unsigned flags) {
+    lend(out, at);
+    out.hex(value, width, flags);
+    return out.buffer_ + out.used_;
 }

@@ -368,7 +368,8 @@ class line_space {
     }
     [[gnu::always_inline]] line_space& text(const char* text, std::size_t length) {
         if (room() < length) {
-            return through_writer_text(text, length);
+            at_ = text_through(out_, at_, text, length);
+            return *this;
         }
         // A literal's few bytes are one or two moves; a short text whose length varies is
         // cheaper in a plain loop than in a call of memcpy.
@@ -383,7 +384,11 @@ class line_space {
         return *this;
     }
     line_space& text_marked_on_terminal(const char* text, std::size_t length) {
-        return out_.terminal_ ? through_writer_marked(text, length, 0) : this->text(text, length);
+        if (out_.terminal_) {
+            at_ = marked_through(out_, at_, text, length, 0);
+            return *this;
+        }
+        return this->text(text, length);
     }
     line_space& text_marked_on_terminal(const char* text) {
         return text_marked_on_terminal(text, std::strlen(text));
@@ -391,7 +396,8 @@ class line_space {
     // "%N.Ls" of the first length bytes of an outside text, as text_marked_on_terminal.
     line_space& right_marked_on_terminal(const char* text, std::size_t length, std::size_t width) {
         if (out_.terminal_ || width > run_room) {
-            return through_writer_marked(text, length, width);
+            at_ = marked_through(out_, at_, text, length, width);
+            return *this;
         }
         return blanks(length < width ? width - length : 0).text(text, length);
     }
@@ -410,14 +416,16 @@ class line_space {
     }
     line_space& character(char c) {
         if (room() < 1) {
-            return through_writer_text(&c, 1);
+            at_ = text_through(out_, at_, &c, 1);
+            return *this;
         }
         *at_++ = c;
         return *this;
     }
     line_space& blanks(std::size_t count) {
         if (count > run_room || room() < run_room) {
-            return through_writer_blanks(count);
+            at_ = blanks_through(out_, at_, count);
+            return *this;
         }
         std::memcpy(at_, line_writer_detail::blank_run, run_room);
         at_ += count;
@@ -426,7 +434,8 @@ class line_space {
     // "%-N.Ns" of a NUL-terminated text.
     line_space& left_column(const char* text, std::size_t width) {
         if (width > run_room || room() < 2 * run_room) {
-            return through_writer_left_column(text, width);
+            at_ = left_column_through(out_, at_, text, width);
+            return *this;
         }
         std::size_t i = 0;
         for (; i < width && text[i] != '\0'; ++i) {
@@ -439,7 +448,8 @@ class line_space {
     // "%02u" of a value below 100.
     line_space& two_digits(unsigned value) {
         if (room() < 2) {
-            return through_writer_decimal(value % 100, 2, zero_pad);
+            at_ = decimal_through(out_, at_, value % 100, 2, zero_pad);
+            return *this;
         }
         at_ = put_two_digits(at_, value);
         return *this;
@@ -450,7 +460,8 @@ class line_space {
             value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         if (magnitude > 0xFFFFFFFFu || width > static_cast<int>(run_room) ||
             room() < 2 * run_room) {
-            return through_writer_decimal(value, width, flags);
+            at_ = decimal_through(out_, at_, value, width, flags);
+            return *this;
         }
         const auto small = static_cast<std::uint32_t>(magnitude);
         const int digits = line_writer_detail::decimal_digit_count(small);
@@ -476,7 +487,8 @@ class line_space {
     line_space& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags) {
         if ((flags & left_align) != 0 || width > static_cast<int>(run_room) ||
             room() < 2 * run_room) {
-            return through_writer_hex(value, width, flags);
+            at_ = hex_through(out_, at_, value, width, flags);
+            return *this;
         }
         const int digits = (35 - __builtin_clz(value | 1)) / 4;
         const int fill = width > digits ? width - digits : 0;
@@ -502,7 +514,8 @@ class line_space {
             length = calendar_text_length;
         }
         if (room() < calendar_text_length) {
-            return through_writer_text(text, length);
+            at_ = text_through(out_, at_, text, length);
+            return *this;
         }
         std::memcpy(at_, text, calendar_text_length);
         at_ += length;
@@ -515,28 +528,29 @@ class line_space {
         out_.end_line();
     }
     // Gives the place back to the writer, the line left open.
-    void close() { out_.used_ = static_cast<std::size_t>(at_ - out_.buffer_); }
+    void close() { lend(out_, at_); }
 
   private:
     // The longest run of padding a field takes at once, and the room each quick field needs.
     static constexpr std::size_t run_room = 16;
 
     std::size_t room() const { return static_cast<std::size_t>(end_ - at_); }
-    // The writer's own field, where the line's room is short.
-    [[gnu::noinline]] line_space& through_writer_text(const char* text, std::size_t length);
-    [[gnu::noinline]] line_space& through_writer_marked(const char* text, std::size_t length,
-                                                        std::size_t width);
-    [[gnu::noinline]] line_space& through_writer_blanks(std::size_t count);
-    [[gnu::noinline]] line_space& through_writer_left_column(const char* text, std::size_t width);
-    [[gnu::noinline]] line_space& through_writer_decimal(std::int64_t value, int width,
-                                                         unsigned flags);
-    [[gnu::noinline]] line_space& through_writer_hex(std::uint32_t value, int width,
-                                                     unsigned flags);
-    // Before and after a field of the writer's own.
-    void lend() { close(); }
-    line_space& take_back() {
-        at_ = out_.buffer_ + out_.used_;
-        return *this;
+    // The writer's own field, where the line's room is short: the writer takes the place at
+    // at, writes the field and gives its place back. They are given the place, not the line,
+    // so that the line's own address is never taken and its place can stay in a register.
+    [[gnu::noinline]] static char* text_through(line_writer& out, char* at, const char* text,
+                                                std::size_t length);
+    [[gnu::noinline]] static char* marked_through(line_writer& out, char* at, const char* text,
+                                                  std::size_t length, std::size_t width);
+    [[gnu::noinline]] static char* blanks_through(line_writer& out, char* at, std::size_t count);
+    [[gnu::noinline]] static char* left_column_through(line_writer& out, char* at, const char* text,
+                                                       std::size_t width);
+    [[gnu::noinline]] static char* decimal_through(line_writer& out, char* at, std::int64_t value,
+                                                   int width, unsigned flags);
+    [[gnu::noinline]] static char* hex_through(line_writer& out, char* at, std::uint32_t value,
+                                               int width, unsigned flags);
+    static void lend(line_writer& out, char* at) {
+        out.used_ = static_cast<std::size_t>(at - out.buffer_);
     }
 
     line_writer& out_;

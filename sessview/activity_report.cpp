@@ -78,9 +78,8 @@ void print_prefix(const activity_view& event, line_space& out) {
 // The pieces of a detail, as each style writes them: the blanks that lead a line and part
 // words from what follows are the report's alone. Inlined, each literal's length is known
 // when the code is compiled.
-template <std::size_t size>
-[[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style,
-                                        line_writer& out) {
+template <std::size_t size, class Out>
+[[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style, Out& out) {
     if (style == detail_style::aligned) {
         out.text(blanks, size - 1);
     }
@@ -88,10 +87,10 @@ template <std::size_t size>
 
 // The report's words of an FTL0 error behind their separator: the words behind "e:", "Can't
 // add" as it is; the separator alone for none, and in the plain style not even that.
-template <std::size_t size>
+template <std::size_t size, class Out>
 [[gnu::always_inline]] inline void write_error(const activity_view& event,
                                                const char (&separator)[size], detail_style style,
-                                               line_writer& out) {
+                                               Out& out) {
     if (event.words == nullptr) {
         lead(separator, style, out);
         return;
@@ -103,24 +102,48 @@ template <std::size_t size>
     out.text(event.words);
 }
 
+// The age of a selection, "%03u/%02u:%02u:%02u", or what stands for one.
+template <class Out>
+void write_age_to(log_time time, log_time since_time, Out& out) {
+    if (since_time == since_start) {
+        out.text("start");
+        return;
+    }
+    const auto age = static_cast<std::int32_t>(time - since_time);
+    if (age < 0) {
+        out.text("future?");
+        return;
+    }
+    const auto seconds = static_cast<unsigned>(age);
+    const unsigned rest = seconds % 86400;
+    out.decimal(seconds / 86400, 3, zero_pad).text("/");
+    out.decimal(rest / 3600, 2, zero_pad).text(":");
+    out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
+    out.decimal(rest % 60, 2, zero_pad);
+}
+
 // The words of a reason: an undefined one is an "Undefined error".
 const char* reason_words(const activity_view& event) {
     return event.words != nullptr ? event.words : "Undefined error";
 }
 
 // Event details, each printed behind its prefix.
-void no_detail(const activity_view&, detail_style, line_writer&) {}
+template <class Out>
+void no_detail(const activity_view&, detail_style, Out&) {}
 
-void unknown_detail(const activity_view& event, detail_style, line_writer& out) {
+template <class Out>
+void unknown_detail(const activity_view& event, detail_style, Out& out) {
     out.text("Unknown (").decimal(event.bytes[0]).text(")");  // "Unknown (%d)"
 }
 
-void login_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void login_detail(const activity_view& event, detail_style style, Out& out) {
     lead(" ", style, out);
     out.decimal(field_value(event.bytes, session_field), 6, zero_pad);  // " %06u"
 }
 
-void logout_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void logout_detail(const activity_view& event, detail_style style, Out& out) {
     login_detail(event, style, out);
     out.text(" ").text(reason_words(event));
     lead("  ", style, out);  // " %s  "
@@ -143,13 +166,15 @@ void logout_detail(const activity_view& event, detail_style style, line_writer& 
     }
 }
 
-void blowoff_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void blowoff_detail(const activity_view& event, detail_style style, Out& out) {
     lead(" ", style, out);
     out.text(reason_words(event));
     lead("  ", style, out);  // " %s  "
 }
 
-void broadcast_on_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void broadcast_on_detail(const activity_view& event, detail_style style, Out& out) {
     // "        f#%lx dur:%lu l:%ld %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
@@ -158,26 +183,30 @@ void broadcast_on_detail(const activity_view& event, detail_style style, line_wr
     write_error(event, " ", style, out);
 }
 
-void broadcast_off_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void broadcast_off_detail(const activity_view& event, detail_style style, Out& out) {
     // "        f#%lx  %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
     write_error(event, "  ", style, out);
 }
 
-void free_disk_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void free_disk_detail(const activity_view& event, detail_style style, Out& out) {
     // "                     %ld bytes \\" then " %ld dirs"
     lead("                     ", style, out);
     out.decimal(event.free_bytes).text(" bytes \\");
     out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
-void delete_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void delete_detail(const activity_view& event, detail_style style, Out& out) {
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, delete_file_no));  // "        f#%lx"
 }
 
-void download_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void download_detail(const activity_view& event, detail_style style, Out& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -192,7 +221,8 @@ void download_detail(const activity_view& event, detail_style style, line_writer
     }
 }
 
-void upload_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void upload_detail(const activity_view& event, detail_style style, Out& out) {
     // "        f#%lx off:%lu l#%lu %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -201,7 +231,8 @@ void upload_detail(const activity_view& event, detail_style style, line_writer& 
     write_error(event, " ", style, out);
 }
 
-void dir_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void dir_detail(const activity_view& event, detail_style style, Out& out) {
     lead("        ", style, out);
     if (event.dir_of_selection) {
         out.text("from selection.");
@@ -212,7 +243,8 @@ void dir_detail(const activity_view& event, detail_style style, line_writer& out
     write_error(event, "  ", style, out);
 }
 
-void adel_ok_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void adel_ok_detail(const activity_view& event, detail_style style, Out& out) {
     // "        f#%lx (exp: (%lx) ", the calendar text, ")"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, adel_file_no));
@@ -220,13 +252,15 @@ void adel_ok_detail(const activity_view& event, detail_style style, line_writer&
     out.calendar(field_bits(event.bytes, adel_expiry)).text(")");
 }
 
-void download_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void download_done_detail(const activity_view& event, detail_style style, Out& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ").text(event.words);
 }
 
-void upload_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void upload_done_detail(const activity_view& event, detail_style style, Out& out) {
     // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
@@ -236,48 +270,114 @@ void upload_done_detail(const activity_view& event, detail_style style, line_wri
     }
 }
 
-void dir_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void dir_done_detail(const activity_view& event, detail_style style, Out& out) {
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
 }
 
-void select_done_detail(const activity_view& event, detail_style style, line_writer& out) {
+template <class Out>
+void select_done_detail(const activity_view& event, detail_style style, Out& out) {
     // "        %s len:%ld selected:%ld"
     lead("        ", style, out);
-    write_age(event.at, field_bits(event.bytes, sel_done_since), out);
+    write_age_to(event.at, field_bits(event.bytes, sel_done_since), out);
     out.text(" len:").decimal(field_value(event.bytes, sel_done_length));
     out.text(" selected:").decimal(field_value(event.bytes, sel_done_selected));
 }
 
-using detail_printer = void (*)(const activity_view&, detail_style, line_writer&);
+// What each event type shows behind its prefix.
+enum class detail_kind : std::uint8_t {
+    unknown,
+    none,
+    login,
+    logout,
+    blowoff,
+    broadcast_on,
+    broadcast_off,
+    free_disk,
+    deletion,
+    download,
+    upload,
+    dir,
+    adel_ok,
+    download_done,
+    upload_done,
+    dir_done,
+    select_done,
+};
 
 // Indexed by the record's type, as event_types.
-constexpr detail_printer details[] = {
-    unknown_detail,
-    no_detail,
-    no_detail,
-    login_detail,
-    logout_detail,
-    blowoff_detail,
-    no_detail,
-    broadcast_on_detail,
-    broadcast_off_detail,
-    free_disk_detail,
-    delete_detail,
-    download_detail,
-    upload_detail,
-    no_detail,
-    no_detail,
-    dir_detail,
-    no_detail,
-    adel_ok_detail,
-    unknown_detail,
-    download_done_detail,
-    upload_done_detail,
-    dir_done_detail,
-    select_done_detail,
+constexpr detail_kind detail_of_type[] = {
+    detail_kind::unknown,   detail_kind::none,          detail_kind::none,
+    detail_kind::login,     detail_kind::logout,        detail_kind::blowoff,
+    detail_kind::none,      detail_kind::broadcast_on,  detail_kind::broadcast_off,
+    detail_kind::free_disk, detail_kind::deletion,      detail_kind::download,
+    detail_kind::upload,    detail_kind::none,          detail_kind::none,
+    detail_kind::dir,       detail_kind::none,          detail_kind::adel_ok,
+    detail_kind::unknown,   detail_kind::download_done, detail_kind::upload_done,
+    detail_kind::dir_done,  detail_kind::select_done,
 };
-static_assert(count_of(details) == defined_types, "a detail for each event type");
+static_assert(count_of(detail_of_type) == defined_types, "a detail for each event type");
+
+// The detail of an event on a writer or a line. A switch over the kinds, not a table of
+// routines: a line is never handed on, and its place stays in a register.
+template <class Out>
+[[gnu::always_inline]] inline void write_detail_to(const activity_view& event, detail_style style,
+                                                   Out& out) {
+    switch (detail_of_type[event.type]) {
+        case detail_kind::unknown:
+            unknown_detail(event, style, out);
+            break;
+        case detail_kind::none:
+            no_detail(event, style, out);
+            break;
+        case detail_kind::login:
+            login_detail(event, style, out);
+            break;
+        case detail_kind::logout:
+            logout_detail(event, style, out);
+            break;
+        case detail_kind::blowoff:
+            blowoff_detail(event, style, out);
+            break;
+        case detail_kind::broadcast_on:
+            broadcast_on_detail(event, style, out);
+            break;
+        case detail_kind::broadcast_off:
+            broadcast_off_detail(event, style, out);
+            break;
+        case detail_kind::free_disk:
+            free_disk_detail(event, style, out);
+            break;
+        case detail_kind::deletion:
+            delete_detail(event, style, out);
+            break;
+        case detail_kind::download:
+            download_detail(event, style, out);
+            break;
+        case detail_kind::upload:
+            upload_detail(event, style, out);
+            break;
+        case detail_kind::dir:
+            dir_detail(event, style, out);
+            break;
+        case detail_kind::adel_ok:
+            adel_ok_detail(event, style, out);
+            break;
+        case detail_kind::download_done:
+            download_done_detail(event, style, out);
+            break;
+        case detail_kind::upload_done:
+            upload_done_detail(event, style, out);
+            break;
+        case detail_kind::dir_done:
+            dir_done_detail(event, style, out);
+            break;
+        case detail_kind::select_done:
+            select_done_detail(event, style, out);
+            break;
+    }
+}
 
 }  // namespace
 
@@ -291,25 +391,11 @@ std::size_t callsign_length(const unsigned char* callsign_bytes) {
 }
 
 void write_age(log_time time, log_time since_time, line_writer& out) {
-    if (since_time == since_start) {
-        out.text("start");
-        return;
-    }
-    const auto age = static_cast<std::int32_t>(time - since_time);
-    if (age < 0) {
-        out.text("future?");
-        return;
-    }
-    const auto seconds = static_cast<unsigned>(age);
-    const unsigned rest = seconds % 86400;
-    out.decimal(seconds / 86400, 3, zero_pad).text("/");
-    out.decimal(rest / 3600, 2, zero_pad).text(":");
-    out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
-    out.decimal(rest % 60, 2, zero_pad);
+    write_age_to(time, since_time, out);
 }
 
 void write_detail(const activity_view& event, detail_style style, line_writer& out) {
-    details[event.type](event, style, out);
+    write_detail_to(event, style, out);
 }
 
 void activity_report::take(const activity_reader&, const activity_view& event, line_writer& out) {
@@ -321,7 +407,6 @@ void activity_report::take(const activity_reader&, const activity_view& event, l
     }
     line_space line(out);
     print_prefix(event, line);
-    line.close();
-    write_detail(event, detail_style::aligned, out);
-    out.end_line();
+    write_detail_to(event, detail_style::aligned, line);
+    line.end_line();
 }

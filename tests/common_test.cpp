@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "diagnostics.h"
 #include "little_endian.h"
+#include "log_input.h"
 #include "log_time.h"
 
 namespace {
@@ -100,6 +103,37 @@ TEST(FieldReaders, ReadLittleEndian) {
     EXPECT_EQ(0x1234fffeu, read_u32le(bytes));
     const unsigned char negative[] = {0xff, 0xff, 0xff, 0xff};
     EXPECT_EQ(-1, read_s32le(negative));
+}
+
+// Pieces of every length a record takes, read out of the stream's buffer one after another:
+// each exactly its bytes, and nothing of the record around it touched.
+TEST(LogPieces, EachPieceIsItsBytesAlone) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(nullptr, log);
+    std::string bytes;
+    for (std::size_t length = 0; length <= 80; ++length) {
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes += static_cast<char>(length * 7 + i);
+        }
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), log);
+    std::rewind(log);
+    std::uint64_t offset = 0;
+    std::size_t start = 0;
+    for (std::size_t length = 0; length <= 80; ++length) {
+        unsigned char record[96];
+        std::memset(record, 0xAA, sizeof record);
+        ASSERT_EQ(piece::whole, read_piece(log, record + 8, length, offset)) << length;
+        EXPECT_EQ(0, std::memcmp(record + 8, bytes.data() + start, length)) << length;
+        for (std::size_t i = 0; i < sizeof record; ++i) {
+            if (i < 8 || i >= 8 + length) {
+                ASSERT_EQ(0xAA, record[i]) << "byte " << i << " beside a piece of " << length;
+            }
+        }
+        start += length;
+        EXPECT_EQ(start, offset);
+    }
+    std::fclose(log);
 }
 
 }  // namespace
