@@ -108,9 +108,10 @@ struct digit_pairs {
 };
 constexpr digit_pairs pairs;
 
+// The digits of value, counted against the powers of ten: no division on the way.
 [[gnu::always_inline]] inline int digit_count(unsigned long long value) {
     int count = 1;
-    for (; value >= 10; value /= 10) {
+    for (unsigned long long bound = 10; count < 20 && value >= bound; bound *= 10) {
         ++count;
     }
     return count;
@@ -152,9 +153,13 @@ constexpr digit_pairs pairs;
 // value in width digits, zeros on the left.
 [[gnu::always_inline]] inline void zeros(unsigned value, int width) {
     char* at = out + used;
-    for (int i = width - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    int i = width;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(at + i - 2, pairs.text + value % 100 * 2, 2);
+        value /= 100;
+    }
+    if (i == 1) {
+        at[0] = static_cast<char>('0' + value % 10);
     }
     used += static_cast<std::size_t>(width);
 }

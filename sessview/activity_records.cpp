@@ -202,7 +202,9 @@ void set_derived(record_output& columns, std::size_t at, event_source source,
                 if (event.within(sel_done_since)) {
                     char age[16];
                     line_writer text(nullptr, age, sizeof age);
-                    write_age(event.at, field_bits(event.bytes, sel_done_since), text);
+                    line_space line(text);
+                    write_age(event.at, field_bits(event.bytes, sel_done_since), line);
+                    line.close();
                     columns.set_text(at, age, text.size());
                 } else {
                     columns.set_null(at);
@@ -219,7 +221,9 @@ void set_derived(record_output& columns, std::size_t at, event_source source,
 void set_detail(record_output& columns, std::size_t column, const activity_view& event) {
     char detail[256];
     line_writer text(nullptr, detail, sizeof detail);
-    write_detail(event, detail_style::plain, text);
+    line_space line(text);
+    write_detail(event, detail_style::plain, line);
+    line.close();
     text.size() != 0 ? columns.set_text(column, detail, text.size()) : columns.set_null(column);
 }
 

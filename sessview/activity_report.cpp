@@ -78,8 +78,9 @@ void print_prefix(const activity_view& event, line_space& out) {
 // The pieces of a detail, as each style writes them: the blanks that lead a line and part
 // words from what follows are the report's alone. Inlined, each literal's length is known
 // when the code is compiled.
-template <std::size_t size, class Out>
-[[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style, Out& out) {
+template <std::size_t size>
+[[gnu::always_inline]] inline void lead(const char (&blanks)[size], detail_style style,
+                                        line_space& out) {
     if (style == detail_style::aligned) {
         out.text(blanks, size - 1);
     }
@@ -87,10 +88,10 @@ template <std::size_t size, class Out>
 
 // The report's words of an FTL0 error behind their separator: the words behind "e:", "Can't
 // add" as it is; the separator alone for none, and in the plain style not even that.
-template <std::size_t size, class Out>
+template <std::size_t size>
 [[gnu::always_inline]] inline void write_error(const activity_view& event,
                                                const char (&separator)[size], detail_style style,
-                                               Out& out) {
+                                               line_space& out) {
     if (event.words == nullptr) {
         lead(separator, style, out);
         return;
@@ -103,8 +104,7 @@ template <std::size_t size, class Out>
 }
 
 // The age of a selection, "%03u/%02u:%02u:%02u", or what stands for one.
-template <class Out>
-void write_age_to(log_time time, log_time since_time, Out& out) {
+void write_age_to(log_time time, log_time since_time, line_space& out) {
     if (since_time == since_start) {
         out.text("start");
         return;
@@ -128,22 +128,18 @@ const char* reason_words(const activity_view& event) {
 }
 
 // Event details, each printed behind its prefix.
-template <class Out>
-void no_detail(const activity_view&, detail_style, Out&) {}
+void no_detail(const activity_view&, detail_style, line_space&) {}
 
-template <class Out>
-void unknown_detail(const activity_view& event, detail_style, Out& out) {
+void unknown_detail(const activity_view& event, detail_style, line_space& out) {
     out.text("Unknown (").decimal(event.bytes[0]).text(")");  // "Unknown (%d)"
 }
 
-template <class Out>
-void login_detail(const activity_view& event, detail_style style, Out& out) {
+void login_detail(const activity_view& event, detail_style style, line_space& out) {
     lead(" ", style, out);
     out.decimal(field_value(event.bytes, session_field), 6, zero_pad);  // " %06u"
 }
 
-template <class Out>
-void logout_detail(const activity_view& event, detail_style style, Out& out) {
+void logout_detail(const activity_view& event, detail_style style, line_space& out) {
     login_detail(event, style, out);
     out.text(" ").text(reason_words(event));
     lead("  ", style, out);  // " %s  "
@@ -166,15 +162,13 @@ void logout_detail(const activity_view& event, detail_style style, Out& out) {
     }
 }
 
-template <class Out>
-void blowoff_detail(const activity_view& event, detail_style style, Out& out) {
+void blowoff_detail(const activity_view& event, detail_style style, line_space& out) {
     lead(" ", style, out);
     out.text(reason_words(event));
     lead("  ", style, out);  // " %s  "
 }
 
-template <class Out>
-void broadcast_on_detail(const activity_view& event, detail_style style, Out& out) {
+void broadcast_on_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx dur:%lu l:%ld %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
@@ -183,30 +177,26 @@ void broadcast_on_detail(const activity_view& event, detail_style style, Out& ou
     write_error(event, " ", style, out);
 }
 
-template <class Out>
-void broadcast_off_detail(const activity_view& event, detail_style style, Out& out) {
+void broadcast_off_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx  %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, bcst_file_no));
     write_error(event, "  ", style, out);
 }
 
-template <class Out>
-void free_disk_detail(const activity_view& event, detail_style style, Out& out) {
+void free_disk_detail(const activity_view& event, detail_style style, line_space& out) {
     // "                     %ld bytes \\" then " %ld dirs"
     lead("                     ", style, out);
     out.decimal(event.free_bytes).text(" bytes \\");
     out.text(" ").decimal(field_value(event.bytes, free_dirs)).text(" dirs");
 }
 
-template <class Out>
-void delete_detail(const activity_view& event, detail_style style, Out& out) {
+void delete_detail(const activity_view& event, detail_style style, line_space& out) {
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, delete_file_no));  // "        f#%lx"
 }
 
-template <class Out>
-void download_detail(const activity_view& event, detail_style style, Out& out) {
+void download_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx off:%lu %s", then "(selected)"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -221,8 +211,7 @@ void download_detail(const activity_view& event, detail_style style, Out& out) {
     }
 }
 
-template <class Out>
-void upload_detail(const activity_view& event, detail_style style, Out& out) {
+void upload_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx off:%lu l#%lu %s"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, transfer_file_no));
@@ -231,8 +220,7 @@ void upload_detail(const activity_view& event, detail_style style, Out& out) {
     write_error(event, " ", style, out);
 }
 
-template <class Out>
-void dir_detail(const activity_view& event, detail_style style, Out& out) {
+void dir_detail(const activity_view& event, detail_style style, line_space& out) {
     lead("        ", style, out);
     if (event.dir_of_selection) {
         out.text("from selection.");
@@ -243,8 +231,7 @@ void dir_detail(const activity_view& event, detail_style style, Out& out) {
     write_error(event, "  ", style, out);
 }
 
-template <class Out>
-void adel_ok_detail(const activity_view& event, detail_style style, Out& out) {
+void adel_ok_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        f#%lx (exp: (%lx) ", the calendar text, ")"
     lead("        ", style, out);
     out.text("f#").hex(field_bits(event.bytes, adel_file_no));
@@ -252,15 +239,13 @@ void adel_ok_detail(const activity_view& event, detail_style style, Out& out) {
     out.calendar(field_bits(event.bytes, adel_expiry)).text(")");
 }
 
-template <class Out>
-void download_done_detail(const activity_view& event, detail_style style, Out& out) {
+void download_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ").text(event.words);
 }
 
-template <class Out>
-void upload_done_detail(const activity_view& event, detail_style style, Out& out) {
+void upload_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %ld bytes %ld seconds cksum", then " Nak'd"; the seconds wrap in 32 bits
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
@@ -270,14 +255,12 @@ void upload_done_detail(const activity_view& event, detail_style style, Out& out
     }
 }
 
-template <class Out>
-void dir_done_detail(const activity_view& event, detail_style style, Out& out) {
+void dir_done_detail(const activity_view& event, detail_style style, line_space& out) {
     lead("        ", style, out);
     out.decimal(field_value(event.bytes, dir_done_bytes)).text(" bytes");  // "        %ld bytes"
 }
 
-template <class Out>
-void select_done_detail(const activity_view& event, detail_style style, Out& out) {
+void select_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %s len:%ld selected:%ld"
     lead("        ", style, out);
     write_age_to(event.at, field_bits(event.bytes, sel_done_since), out);
@@ -319,11 +302,10 @@ constexpr detail_kind detail_of_type[] = {
 };
 static_assert(count_of(detail_of_type) == defined_types, "a detail for each event type");
 
-// The detail of an event on a writer or a line. A switch over the kinds, not a table of
+// The detail of an event. A switch over the kinds, not a table of
 // routines: a line is never handed on, and its place stays in a register.
-template <class Out>
 [[gnu::always_inline]] inline void write_detail_to(const activity_view& event, detail_style style,
-                                                   Out& out) {
+                                                   line_space& out) {
     switch (detail_of_type[event.type]) {
         case detail_kind::unknown:
             unknown_detail(event, style, out);
@@ -390,11 +372,11 @@ std::size_t callsign_length(const unsigned char* callsign_bytes) {
     return length;
 }
 
-void write_age(log_time time, log_time since_time, line_writer& out) {
+void write_age(log_time time, log_time since_time, line_space& out) {
     write_age_to(time, since_time, out);
 }
 
-void write_detail(const activity_view& event, detail_style style, line_writer& out) {
+void write_detail(const activity_view& event, detail_style style, line_space& out) {
     write_detail_to(event, style, out);
 }
 

@@ -183,9 +183,9 @@ class activity_report {
 // An event's detail: as the report prints it behind its prefix, or for machine records
 // without the blanks that only align it.
 enum class detail_style : std::uint8_t { aligned, plain };
-void write_detail(const activity_view& event, detail_style style, line_writer& out);
+void write_detail(const activity_view& event, detail_style style, line_space& out);
 // "%03u/%02u:%02u:%02u" of the age of a selection, "start" or "future?".
-void write_age(log_time time, log_time since_time, line_writer& out);
+void write_age(log_time time, log_time since_time, line_space& out);
 // A callsign field as text: up to its first NUL byte, at most six characters.
 std::size_t callsign_length(const unsigned char* callsign);
 
