@@ -376,7 +376,8 @@ void write_age(log_time time, log_time since_time, line_space& out) {
     write_age_to(time, since_time, out);
 }
 
-void write_detail(const activity_view& event, detail_style style, line_space& out) {
+[[gnu::noinline]] void write_detail(const activity_view& event, detail_style style,
+                                    line_space& out) {
     write_detail_to(event, style, out);
 }
 
