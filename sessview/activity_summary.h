@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ascii.h"
 #include "count_of.h"
@@ -184,16 +185,27 @@ class activity_summary {
         return callsign_station(named.callsign, callsign_length(named.callsign));
     }
 
-    // The station of a callsign's text (unnamed for an empty one), entered when new;
-    // no_station when no more stations fit.
+    // The key of the first length bytes of a callsign field, the letters A to Z folded: the
+    // whole field taken as one word and folded in it, eight bytes at a time.
+    static std::uint64_t callsign_key(const unsigned char* field, std::size_t length) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, field, callsign_size);
+        word &= (std::uint64_t{1} << (8 * length)) - 1;  // length is at most 6 of the 8 bytes
+        constexpr std::uint64_t each = 0x0101010101010101u;
+        const std::uint64_t low = word & ~(each * 0x80);
+        const std::uint64_t from_a = low + each * (0x80 - 'A');      // bit 7: at least 'A'
+        const std::uint64_t past_z = low + each * (0x80 - 'Z' - 1);  // bit 7: past 'Z'
+        const std::uint64_t upper = from_a & ~past_z & ~word & each * 0x80;
+        return word | upper >> 2;  // 'A' + 0x20 is 'a'
+    }
+
+    // The station of a callsign field's first length bytes (unnamed for none), entered when
+    // new; no_station when no more stations fit.
     std::int32_t callsign_station(const unsigned char* text, std::size_t length) {
         if (length == 0) {
             return unnamed;
         }
-        std::uint64_t key = 0;
-        for (std::size_t i = 0; i < length; ++i) {
-            key |= std::uint64_t{folded(text[i])} << (8 * i);
-        }
+        const std::uint64_t key = callsign_key(text, length);
         std::size_t entry = 0;
         const auto key_of = [this](std::size_t i) { return stations_[i].key; };
         if (!index_.find_or_take(key, stations_.size(), stations_.size() < stations_most, key_of,

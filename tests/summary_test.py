@@ -453,6 +453,17 @@ class Summaries(LogTest):
                            r["bytes_downloaded"], r["bytes_uploaded"]) for r in rows])
         self.assertEqual("events per hour of 1992-03-10 (UTC):",
                          self.picture(SESSVIEW, "--summary=day", log)[0])
+        # Only A to Z fold: a byte from 0x80 up whose low bits are a letter's is no letter.
+        log = self.file("high.act", b"".join([
+            activity(3, DAY, session=1, call=b"\xc1B")[0],
+            activity(3, DAY + 1, session=2, call=b"\xe1b")[0],
+            activity(3, DAY + 2, session=3, call=b"Ab")[0],
+            activity(3, DAY + 3, session=4, call=b"aB")[0],
+        ]))
+        self.assertEqual([("station", "Ab", 2), ("station", "\ufffdB", 1),
+                          ("station", "\ufffdb", 1)],
+                         [(r["station"], r["callsign"], r["records"])
+                          for r in self.summary(SESSVIEW, "--summary", log)])
 
     def test_text_table(self):
         """Heads that are unique, '-' for an empty cell, names shown escaped, every line of
