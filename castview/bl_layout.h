@@ -33,6 +33,9 @@ enum bl_counter : int {
     bl_counter_count
 };
 
+// A bit per counter: every counter.
+constexpr std::uint32_t every_counter = (1u << bl_counter_count) - 1;
+
 constexpr std::size_t bl_body_size = 80;
 
 // A broadcast log: an optional version header (the word 2, then the log version as a signed

@@ -15,8 +15,7 @@ constexpr std::size_t skip_chunk = 256;
 
 static_assert(fields_fit(bl_body_layout, bl_body_size), "every counter lies within the body");
 
-// Every counter, and those of the older format: no overwritten and too-old bytes.
-constexpr std::uint32_t every_counter = (1u << bl_counter_count) - 1;
+// The counters of the older format: no overwritten and too-old bytes.
 constexpr std::uint32_t older_format_counters =
     every_counter & ~(1u << bytes_overwritten) & ~(1u << bytes_too_old);
 

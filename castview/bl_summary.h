@@ -103,15 +103,19 @@ class bl_summary {
     // its bytes sent.
     void add(summary_run<bl_summary>& run, const bl_reader& log, const bl_view& record) {
         const std::int64_t sent = record.holds(bytes_sent) ? record.counters[bytes_sent] : 0;
-        // The counters the record holds, a counter it does not hold 0: worked out once for all
-        // its rows, with no branch for each counter.
+        // The counters the record holds, a counter it does not hold 0, worked out once for all
+        // its rows: most records hold every counter, and their own counters serve.
         std::int64_t held[bl_counter_count];
-        for (int counter = 0; counter < bl_counter_count; ++counter) {
-            held[counter] = record.counters[counter] &
-                            -static_cast<std::int64_t>(record.held >> counter & 1u);
+        const std::int64_t* values = record.counters;
+        if (record.held != every_counter) {
+            for (int counter = 0; counter < bl_counter_count; ++counter) {
+                held[counter] =
+                    record.holds(static_cast<bl_counter>(counter)) ? record.counters[counter] : 0;
+            }
+            values = held;
         }
         for (const auto& in : run.rows_of(record.at, true, no_station, sent)) {
-            add_record(in.row->figures, in.row->head.records, log, record, held);
+            add_record(in.row->figures, in.row->head.records, log, record, values);
         }
     }
 
@@ -124,7 +128,7 @@ class bl_summary {
     static constexpr std::size_t busiest_bytes_column = busiest_time_column + 1;
 
     static void add_record(figures& row, std::int64_t records, const bl_reader& log,
-                           const bl_view& record, const std::int64_t (&held)[bl_counter_count]) {
+                           const bl_view& record, const std::int64_t* held) {
         if (records == 1) {
             row.version = log.log_version;
             row.newer_format = log.newer_format;

@@ -206,6 +206,10 @@ class activity_summary {
             return unnamed;
         }
         const std::uint64_t key = callsign_key(text, length);
+        // The events of a session follow each other: most name the station of the one before.
+        if (last_station_ != no_station && key == last_key_) {
+            return last_station_;
+        }
         std::size_t entry = 0;
         const auto key_of = [this](std::size_t i) { return stations_[i].key; };
         if (!index_.find_or_take(key, stations_.size(), stations_.size() < stations_most, key_of,
@@ -221,7 +225,9 @@ class activity_summary {
             std::copy(text, text + length, added->callsign);
             added->length = static_cast<std::uint8_t>(length);
         }
-        return first_named + static_cast<std::int32_t>(entry);
+        last_key_ = key;
+        last_station_ = first_named + static_cast<std::int32_t>(entry);
+        return last_station_;
     }
 
     static void add_event(figures& row, const activity_view& event) {
@@ -277,4 +283,7 @@ class activity_summary {
 
     growing_array<summary_station> stations_;
     key_index index_;
+    // The station last found by its callsign's key, and the key.
+    std::int32_t last_station_ = no_station;
+    std::uint64_t last_key_ = 0;
 };
