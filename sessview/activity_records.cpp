@@ -200,7 +200,7 @@ void set_derived(record_output& columns, std::size_t at, event_source source,
         case event_source::age_text:
             if (derived == derived_column::age) {
                 if (event.within(sel_done_since)) {
-                    char age[16];
+                    char age[64];  // room for the line's quick fields, not only the age
                     line_writer text(nullptr, age, sizeof age);
                     line_space line(text);
                     write_age(event.at, field_bits(event.bytes, sel_done_since), line);

@@ -82,8 +82,9 @@ void washview_program::write_record(record_output& columns, const char* file, co
         }
         if (column.source == seu_source::place_text) {
             if (upset.place == seu_place::file) {
-                // A file is named by its number, as the report's File column shows it.
-                char number[8];
+                // A file is named by its number, as the report's File column shows it; the
+                // buffer has room for the writer's quick path, not only for the 8 digits.
+                char number[64];
                 line_writer hex(nullptr, number, sizeof number);
                 hex.hex(seu(upset.bytes, file_number), 8, zero_pad);
                 columns.set_text(at, number, hex.size());
