@@ -146,34 +146,23 @@ TEST(RecordText, ARunOfCountersIsWrittenAsItsFieldsOneByOne) {
     const std::string expected_long =
         "{\"a\":0,\"a_name_of_more_than_thirty_two_bytes_in_all\":-1,\"c\":-2147483648,"
         "\"d\":null,\"e\":4294967296,\"f\":-9223372036854775808,\"g\":12345}\n";
-    const auto written = [&](const auto& table, std::size_t size) {
+    const auto written = [&](const auto& table, std::size_t size, output_format format) {
         record_output columns;
         columns.name_columns(table);
         char buffer[1024];
         line_writer out(nullptr, buffer, size);
-        columns.begin(out, output_format::json);
+        columns.begin(out, format);
         columns.set_numbers_or_null(0, values, 7, present);
         columns.end();
         return std::string(out.data(), out.size());
     };
-    EXPECT_EQ(expected_short, written(short_keys, 1024));
-    EXPECT_EQ(expected_long, written(long_keys, 1024));
+    EXPECT_EQ(expected_short, written(short_keys, 1024, output_format::json));
+    EXPECT_EQ(expected_long, written(long_keys, 1024, output_format::json));
     // Without room for the run: as much as fits, field by field.
-    EXPECT_EQ(expected_short.substr(0, 40), written(short_keys, 40));
-
-    const auto written_csv = [&](std::size_t size) {
-        record_output columns;
-        columns.name_columns(short_keys);
-        char buffer[1024];
-        line_writer out(nullptr, buffer, size);
-        columns.begin(out, output_format::csv);
-        columns.set_numbers_or_null(0, values, 7, present);
-        columns.end();
-        return std::string(out.data(), out.size());
-    };
+    EXPECT_EQ(expected_short.substr(0, 40), written(short_keys, 40, output_format::json));
     const std::string expected_csv = "0,-1,-2147483648,,4294967296,-9223372036854775808,12345\n";
-    EXPECT_EQ(expected_csv, written_csv(1024));
-    EXPECT_EQ(expected_csv.substr(0, 20), written_csv(20));
+    EXPECT_EQ(expected_csv, written(short_keys, 1024, output_format::csv));
+    EXPECT_EQ(expected_csv.substr(0, 20), written(short_keys, 20, output_format::csv));
 }
 
 TEST(RecordText, CsvOnATerminalShowsControlsAsMarks) {
