@@ -194,10 +194,13 @@ next_record bl_reader::next(std::FILE* log, bl_view& record) {
 }
 
 void bl_reader::decode(bl_view& record) const {
-    // The layout is a constant table: unrolled, each counter is one load of its own width.
+    // The layout is a constant table: unrolled, each counter is one load of its own width, and
+    // a counter the run does not read is passed over.
 #pragma GCC unroll 20
     for (int counter = 0; counter < bl_counter_count; ++counter) {
-        record.counters[counter] = field_value(body, bl_body_layout[counter]);
+        if ((counters_read >> counter & 1u) != 0) {
+            record.counters[counter] = field_value(body, bl_body_layout[counter]);
+        }
     }
     // Most records hold every counter: then no counter's place needs checking.
     const std::uint32_t within =

@@ -141,6 +141,16 @@ std::int32_t unaccounted_bytes(const counter_values& counters, std::uint32_t hel
     return static_cast<std::int32_t>(remainder);
 }
 
+std::uint32_t bl_report::counters_shown() const {
+    const view_layout& layout = view_layouts[static_cast<int>(view_)];
+    std::uint32_t shown = 0;
+    for (std::size_t i = 0; i < layout.column_count; ++i) {
+        shown |= 1u << layout.columns[i].counter;
+    }
+    // The bytes not accounted for are worked out from the counters of bytes, all of them shown.
+    return shown;
+}
+
 void bl_report::take(const bl_reader& log, const bl_view& record, line_writer& out) {
     const civil_time fields = utc_fields(dates_, record.at);
     const view_layout& layout = view_layouts[static_cast<int>(view_)];

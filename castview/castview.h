@@ -87,6 +87,8 @@ struct bl_reader {
     long record_number = 0;           // of the record last read, from 1
     // A body shorter than the buffer leaves the bytes of the record before it behind.
     unsigned char body[bl_body_size] = {};
+    // The counters that decode() reads: every one, or only those a report of one view shows.
+    std::uint32_t counters_read = every_counter;
     log_outcome ended;
     char reason[48] = {};  // the words for a version header that can't be read
 
@@ -149,9 +151,9 @@ struct castview_program {
 
     const char* export_name = nullptr;
     bool sums_totals = false;  // a spreadsheet row wants them
-    file_list logs = {};    // of the run: none of them takes a row
-    bool limited = false;   // a range is given: a row is dated by its last record in it
-    bl_totals totals = {};  // of the log being read
+    file_list logs = {};       // of the run: none of them takes a row
+    bool limited = false;      // a range is given: a row is dated by its last record in it
+    bl_totals totals = {};     // of the log being read
     spreadsheet_file spreadsheet;
 
     reader new_reader() const { return {}; }
@@ -189,6 +191,8 @@ class bl_report {
     void take(const bl_reader& log, const bl_view& record, line_writer& out);
     void end_log(const log_outcome&, const char*, line_writer&) {}
     int end_run(line_writer&, std::FILE*) { return status_whole; }
+    // A bit for each counter that the view's rows show.
+    std::uint32_t counters_shown() const;
 
   private:
     counter_view view_;

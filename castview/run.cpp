@@ -149,6 +149,8 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     castview_program program;
     program.sums_totals = exporting;
     bl_reader reader;
+    // A report alone reads only the counters its view shows; an export sums them all.
+    reader.counters_read = exporting ? every_counter : report.counters_shown();
     log_outcome outcome;
     int status = 0;
     if (!read_positional_log(positional, positional_messages, program, reader, report, argv[1], out,
