@@ -340,7 +340,13 @@ INSTANTIATE_TEST_SUITE_P(
                            session_event(act_select, morning + 2, 7)}),
                    "06:00:00  LOGIN        W1AW-1   3  000007\n"
                    "06:00:01  LOGIN       G3ZCZ-0   3  000007\n"
-                   "06:00:02  SELECT       W1AW-1     \n"}));
+                   "06:00:02  SELECT       W1AW-1     \n"},
+        event_case{"a LOGIN gives a session that was looked up before it its station",
+                   log_of({session_event(act_select, morning, 5), login(morning + 1, "G3ZCZ", 0, 5),
+                           session_event(act_select, morning + 2, 5)}),
+                   "06:00:00  SELECT     ******-**    \n"
+                   "06:00:01  LOGIN       G3ZCZ-0   3  000005\n"
+                   "06:00:02  SELECT      G3ZCZ-0     \n"}));
 
 // A code of a reason or FTL0 error table and the text that the report gives for it.
 struct coded_text_case {
