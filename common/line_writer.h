@@ -390,9 +390,6 @@ class line_space {
         }
         return this->text(text, length);
     }
-    line_space& text_marked_on_terminal(const char* text) {
-        return text_marked_on_terminal(text, std::strlen(text));
-    }
     // "%N.Ls" of the first length bytes of an outside text, as text_marked_on_terminal.
     line_space& right_marked_on_terminal(const char* text, std::size_t length, std::size_t width) {
         if (out_.terminal_ || width > run_room) {

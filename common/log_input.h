@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "word_copy.h"
+
 // Size of the stdio buffer through which a log is read.
 constexpr std::size_t stream_buffer_size = 64 * 1024;
 
@@ -90,26 +92,7 @@ enum class piece : std::uint8_t {
 piece read_piece_from_source(std::FILE* log, unsigned char* into, std::size_t count,
                              std::uint64_t& offset);
 
-// Copies a short piece of a record, at most 64 bytes, as words of 8 bytes and 4 bytes, the last
-// of each overlapping the one before: moves of a size known when compiled, no call, and no
-// byte outside the piece read or written. The bounds are the caller's (the piece is in the
-// stream's buffer and fits the record's), so the copies are the compiler's own, not the
-// checked ones of the C library, which would be a call for each piece.
-inline void copy_short_piece(unsigned char* into, const unsigned char* from, std::size_t count) {
-    if (count >= 8) {
-        for (std::size_t at = 0; at + 8 < count; at += 8) {
-            __builtin_memcpy(into + at, from + at, 8);
-        }
-        __builtin_memcpy(into + count - 8, from + count - 8, 8);
-    } else if (count >= 4) {
-        __builtin_memcpy(into, from, 4);
-        __builtin_memcpy(into + count - 4, from + count - 4, 4);
-    } else {
-        for (std::size_t at = 0; at < count; ++at) {
-            into[at] = from[at];
-        }
-    }
-}
+// The longest piece of a record that read_piece copies in words.
 constexpr std::size_t short_piece = 64;
 
 // Reads count bytes of a log into into and counts what arrived into offset. A piece that the
@@ -121,7 +104,7 @@ inline piece read_piece(std::FILE* log, unsigned char* into, std::size_t count,
     if (log_buffered(log) >= count) {
         const auto* from = reinterpret_cast<const unsigned char*>(log->_IO_read_ptr);
         if (count <= short_piece) {
-            copy_short_piece(into, from, count);
+            copy_in_words(into, from, count);
         } else {
             std::memcpy(into, from, count);
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "utf8.h"
+#include "word_copy.h"
 
 void record_output::add_column(const char* name) {
     const std::size_t room = sizeof keys_ - line_writer::padded_text_room - keys_used_;
@@ -152,24 +153,6 @@ void record_output::set_time(std::size_t column, log_time time) {
     out_->text(text, static_cast<std::size_t>(at - text));
 }
 
-namespace {
-
-// Copies a text of 4 bytes or more into at, in words of 8 or 4 bytes, the last overlapping the
-// one before: no byte outside the text is read or written.
-void copy_in_words(char* at, const char* text, std::size_t length) {
-    if (length < 8) {
-        std::memcpy(at, text, 4);
-        std::memcpy(at + length - 4, text + length - 4, 4);
-        return;
-    }
-    for (std::size_t i = 0; i + 8 < length; i += 8) {
-        std::memcpy(at + i, text + i, 8);
-    }
-    std::memcpy(at + length - 8, text + length - 8, 8);
-}
-
-}  // namespace
-
 void record_output::set_file_name(std::size_t column, const char* name) {
     if (!json_ && out_->terminal()) {
         set_text(column, name);  // its control characters marked as the terminal shows them
@@ -192,6 +175,8 @@ void record_output::set_file_name(std::size_t column, const char* name) {
         return;
     }
     start_field(column);
+    // A name of a word or more in words; the few of fewer bytes by the writer's own copy, which
+    // keeps the byte-by-byte copy out of every record's inlined code.
     if (file_name_length_ >= 4 && out_->room_for(file_name_length_)) {
         copy_in_words(out_->place(), file_name_text_, file_name_length_);
         out_->advance(file_name_length_);

@@ -239,7 +239,9 @@ void sessview_program::write_record(record_output& columns, const char* file, co
     const event_type& row = *event.event;
     const bool own_station = row.prefix == prefix_kind::login || row.prefix == prefix_kind::station;
     const event_station& station = event.station;
-    const bool has_callsign = station.callsign_known && callsign_length(station.callsign) != 0;
+    const std::size_t callsign_text =
+        station.callsign_known ? callsign_length(station.callsign) : 0;
+    const bool has_callsign = callsign_text != 0;
     write_record_head(columns, file, event.number, event.offset, event.has_time, event.at);
     // The table is constant: unrolled, each column's case is chosen when the code is compiled.
 #pragma GCC unroll 64
@@ -262,7 +264,7 @@ void sessview_program::write_record(record_output& columns, const char* file, co
                 break;
             case event_source::station_call:
                 has_callsign ? columns.set_text(at, reinterpret_cast<const char*>(station.callsign),
-                                                callsign_length(station.callsign))
+                                                callsign_text)
                              : columns.set_null(at);
                 break;
             case event_source::station_ssid:

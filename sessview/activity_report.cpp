@@ -103,25 +103,6 @@ template <std::size_t size>
     out.text(event.words);
 }
 
-// The age of a selection, "%03u/%02u:%02u:%02u", or what stands for one.
-void write_age_to(log_time time, log_time since_time, line_space& out) {
-    if (since_time == since_start) {
-        out.text("start");
-        return;
-    }
-    const auto age = static_cast<std::int32_t>(time - since_time);
-    if (age < 0) {
-        out.text("future?");
-        return;
-    }
-    const auto seconds = static_cast<unsigned>(age);
-    const unsigned rest = seconds % 86400;
-    out.decimal(seconds / 86400, 3, zero_pad).text("/");
-    out.decimal(rest / 3600, 2, zero_pad).text(":");
-    out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
-    out.decimal(rest % 60, 2, zero_pad);
-}
-
 // The words of a reason: an undefined one is an "Undefined error".
 const char* reason_words(const activity_view& event) {
     return event.words != nullptr ? event.words : "Undefined error";
@@ -263,7 +244,7 @@ void dir_done_detail(const activity_view& event, detail_style style, line_space&
 void select_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %s len:%ld selected:%ld"
     lead("        ", style, out);
-    write_age_to(event.at, field_bits(event.bytes, sel_done_since), out);
+    write_age(event.at, field_bits(event.bytes, sel_done_since), out);
     out.text(" len:").decimal(field_value(event.bytes, sel_done_length));
     out.text(" selected:").decimal(field_value(event.bytes, sel_done_selected));
 }
@@ -373,7 +354,21 @@ std::size_t callsign_length(const unsigned char* callsign_bytes) {
 }
 
 void write_age(log_time time, log_time since_time, line_space& out) {
-    write_age_to(time, since_time, out);
+    if (since_time == since_start) {
+        out.text("start");
+        return;
+    }
+    const auto age = static_cast<std::int32_t>(time - since_time);
+    if (age < 0) {
+        out.text("future?");
+        return;
+    }
+    const auto seconds = static_cast<unsigned>(age);
+    const unsigned rest = seconds % 86400;
+    out.decimal(seconds / 86400, 3, zero_pad).text("/");
+    out.decimal(rest / 3600, 2, zero_pad).text(":");
+    out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
+    out.decimal(rest % 60, 2, zero_pad);
 }
 
 [[gnu::noinline]] void write_detail(const activity_view& event, detail_style style,
