@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::uint64_t fraction_scale = 1000000000000000000u;  // 10^18: a second
 constexpr std::size_t fraction_digits = 18;
-constexpr std::int64_t seconds_per_day = 86400;
 
 // The words of a span, each with the seconds it counts.
 struct span_unit {
@@ -250,12 +249,12 @@ bool read_calendar_time(const char* text, given_time& time) {
     return true;
 }
 
-// The words of a text: at most most_words, each a span of the text; blanks (and a comma
+// The words of a text: at most most_time_words, each a span of the text; blanks (and a comma
 // behind a word) between them.
-constexpr std::size_t most_words = 8;
+constexpr std::size_t most_time_words = 8;
 struct text_words {
-    const char* start[most_words];
-    std::size_t length[most_words];
+    const char* start[most_time_words];
+    std::size_t length[most_time_words];
     std::size_t count;
 };
 
@@ -268,7 +267,7 @@ bool split_words(const char* text, text_words& words) {
         if (*text == '\0') {
             break;
         }
-        if (words.count == most_words) {
+        if (words.count == most_time_words) {
             return false;
         }
         const char* start = text;
@@ -430,8 +429,8 @@ time_problem read_named_month(const text_words& words, std::size_t count, given_
     std::int64_t day = 0;
     std::int64_t year = -1;
     std::int64_t clock = 0;
-    std::size_t month_at = most_words;
-    std::size_t day_at = most_words;
+    std::size_t month_at = most_time_words;
+    std::size_t day_at = most_time_words;
     for (std::size_t i = first; i < count; ++i) {
         const char* word = words.start[i];
         const std::size_t length = words.length[i];
@@ -439,7 +438,7 @@ time_problem read_named_month(const text_words& words, std::size_t count, given_
         if (named >= 0 && month < 0) {
             month = named;
             month_at = i;
-        } else if (length <= 2 && all_digits(word, length) && day_at == most_words) {
+        } else if (length <= 2 && all_digits(word, length) && day_at == most_time_words) {
             day = (word[0] - '0') * (length == 2 ? 10 : 1) + (length == 2 ? word[1] - '0' : 0);
             day_at = i;
         } else if (length == 4 && all_digits(word, length) && year < 0) {
@@ -450,7 +449,7 @@ time_problem read_named_month(const text_words& words, std::size_t count, given_
         }
     }
     const bool beside = month_at + 1 == day_at || day_at + 1 == month_at;
-    if (month < 0 || day_at == most_words || !beside || day < 1) {
+    if (month < 0 || day_at == most_time_words || !beside || day < 1) {
         return time_problem::no_time;
     }
     if (year < 0) {

@@ -6,9 +6,8 @@
 
 namespace {
 
-constexpr std::int64_t seconds_per_day = 86400;
-constexpr char weekday_names[] = "SunMonTueWedThuFriSat";
-constexpr char month_names[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+constexpr char weekday_abbreviations[] = "SunMonTueWedThuFriSat";
+constexpr char month_abbreviations[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 // Division rounding towards minus infinity, so that days before 1970 fall on the right date.
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
@@ -75,11 +74,11 @@ void calendar_text(log_time time, char (&text)[calendar_text_length + 1]) {
     char* at = text;
     // "%.3s %.3s %02d %02d:%02d:%02d %04d"; a log time's year has four digits (1970 to 2106).
     for (int i = 0; i < 3; ++i) {
-        *at++ = weekday_names[3 * fields.weekday + i];
+        *at++ = weekday_abbreviations[3 * fields.weekday + i];
     }
     *at++ = ' ';
     for (int i = 0; i < 3; ++i) {
-        *at++ = month_names[3 * fields.month + i];
+        *at++ = month_abbreviations[3 * fields.month + i];
     }
     *at++ = ' ';
     at = put_two_digits(at, static_cast<unsigned>(fields.day));

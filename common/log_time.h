@@ -8,6 +8,8 @@
 // Seconds since 1970-01-01 00:00:00 UTC, as every record of the three logs stamps its events.
 using log_time = std::uint32_t;
 
+constexpr std::int64_t seconds_per_day = 86400;
+
 // An instant broken into its calendar fields, counted as the C library counts them.
 struct civil_time {
     int second;   // 0-59
