@@ -411,6 +411,9 @@ int run_command_lines(const char* name, command_line_run positional, command_lin
     static char report_buffer[report_buffer_size];
     hold_closed_standard_descriptors();
     set_program_name(name);
+    // The report writer hands the stream whole buffers: a buffer of the stream's own would
+    // split each into two writes, its remainder and the rest.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     line_writer out(stream, report_buffer, sizeof report_buffer);
     if (option_command_line(argc, argv)) {
         return run_status(out, err, options(argc, argv, out, err), status_failure, true);
