@@ -66,6 +66,29 @@ inline std::size_t log_buffered(std::FILE* log) {
 #endif
 }
 
+// The next count bytes of the log in its stdio buffer, not taken yet; nullptr when it holds
+// fewer. A reader may look at a record there before it knows its length.
+inline const unsigned char* buffered_ahead(std::FILE* log, std::size_t count) {
+#if defined(__GLIBC__)
+    return log_buffered(log) >= count ? reinterpret_cast<const unsigned char*>(log->_IO_read_ptr)
+                                      : nullptr;
+#else
+    (void)log;
+    (void)count;
+    return nullptr;
+#endif
+}
+
+// Takes count bytes of those that buffered_ahead gave, and counts them into offset.
+inline void take_buffered(std::FILE* log, std::size_t count, std::uint64_t& offset) {
+#if defined(__GLIBC__)
+    log->_IO_read_ptr += count;
+#else
+    (void)log;
+#endif
+    offset += count;
+}
+
 // What the run does before a read of a log that may wait for its source (log_may_wait) goes
 // to the source: it writes out all it has to say of the records before, so that records come
 // out as they come in, wherever a pause falls. Set by the record loop for such a log only.

@@ -304,19 +304,24 @@ inline constexpr code_text ftl0_errors[] = {
     {code_not_added, "Can't add"},
 };
 
+// An acknowledgement's words, which need no table: "Ack'd" for its one code, "Nak'd" for any
+// other (the entry's code is not looked at).
+inline constexpr code_text acknowledged_words(download_acknowledged, "Ack'd");
+inline constexpr code_text nak_words(0, "Nak'd");
+
 // The words of a type's coded field for its code, or nullptr for a code without words.
-inline const char* words_of(coded_words words, std::uint32_t code) {
+inline const code_text* words_of(coded_words words, std::uint32_t code) {
     switch (words) {
         case coded_words::disconnect:
-            return text_of(disconnect_reasons, code & 0xFFFF, nullptr);
+            return entry_of(disconnect_reasons, code & 0xFFFF);
         case coded_words::blowoff:
-            return text_of(blowoff_reasons, code & 0xFFFF, nullptr);
+            return entry_of(blowoff_reasons, code & 0xFFFF);
         case coded_words::ftl0_error:
-            return code == 0 ? nullptr : text_of(ftl0_errors, code & 0xFFFF, nullptr);
+            return code == 0 ? nullptr : entry_of(ftl0_errors, code & 0xFFFF);
         case coded_words::acknowledgement:
-            return code == download_acknowledged ? "Ack'd" : "Nak'd";
+            return code == download_acknowledged ? &acknowledged_words : &nak_words;
         case coded_words::nak:
-            return code != 0 ? "Nak'd" : nullptr;
+            return code != 0 ? &nak_words : nullptr;
         case coded_words::none:
             break;
     }

@@ -196,6 +196,16 @@ enum class record_read : std::uint8_t { whole, end, damaged, cut_short, fault };
 record_read read_activity_record(std::FILE* log, activity_reader& reader) {
     unsigned char* record = reader.record;
     reader.record_offset = reader.offset;
+    // Nearly every record: its length read in the log's buffer, the record copied at once.
+    if (const unsigned char* ahead = buffered_ahead(log, longest_record)) {
+        const std::size_t length = field_bits(ahead, length_field);
+        if (length >= record_head_size && length <= longest_record) {
+            copy_in_words(record, ahead, length);
+            take_buffered(log, length, reader.offset);
+            ++reader.record_number;
+            return record_read::whole;
+        }
+    }
     const piece head = read_piece(log, record, record_head_size, reader.offset);
     if (head != piece::whole) {
         // A log may end inside a record's first two bytes: cut short there.

@@ -167,8 +167,9 @@ void set_payload(record_output& columns, const activity_view& event) {
         if (field.kind == field_kind::time && has_text) {
             columns.set_time(text_column, field_bits(event.bytes, field));
         } else if (has_text) {
-            event.words != nullptr ? columns.set_text(text_column, event.words)
-                                   : columns.set_null(text_column);
+            event.words != nullptr
+                ? columns.set_text(text_column, event.words->text, event.words->length)
+                : columns.set_null(text_column);
         }
     }
 }

@@ -86,6 +86,11 @@ template <std::size_t size>
     }
 }
 
+// A code's words, their length known.
+void write_words(const code_text& words, line_space& out) {
+    out.text(words.text, words.length);
+}
+
 // The report's words of an FTL0 error behind their separator: the words behind "e:", "Can't
 // add" as it is; the separator alone for none, and in the plain style not even that.
 template <std::size_t size>
@@ -100,12 +105,13 @@ template <std::size_t size>
     if ((event.code & 0xFFFF) != code_not_added) {
         out.text("e:", 2);
     }
-    out.text(event.words);
+    write_words(*event.words, out);
 }
 
 // The words of a reason: an undefined one is an "Undefined error".
-const char* reason_words(const activity_view& event) {
-    return event.words != nullptr ? event.words : "Undefined error";
+const code_text& reason_words(const activity_view& event) {
+    static constexpr code_text undefined_reason(0, "Undefined error");
+    return event.words != nullptr ? *event.words : undefined_reason;
 }
 
 // Event details, each printed behind its prefix.
@@ -122,7 +128,8 @@ void login_detail(const activity_view& event, detail_style style, line_space& ou
 
 void logout_detail(const activity_view& event, detail_style style, line_space& out) {
     login_detail(event, style, out);
-    out.text(" ").text(reason_words(event));
+    out.text(" ");
+    write_words(reason_words(event), out);
     lead("  ", style, out);  // " %s  "
     // "\n%41.41s Incomplete D/L @ %lu bytes", then the same for U/L
     const struct {
@@ -145,7 +152,7 @@ void logout_detail(const activity_view& event, detail_style style, line_space& o
 
 void blowoff_detail(const activity_view& event, detail_style style, line_space& out) {
     lead(" ", style, out);
-    out.text(reason_words(event));
+    write_words(reason_words(event), out);
     lead("  ", style, out);  // " %s  "
 }
 
@@ -223,7 +230,8 @@ void adel_ok_detail(const activity_view& event, detail_style style, line_space& 
 void download_done_detail(const activity_view& event, detail_style style, line_space& out) {
     // "        %ld bytes ", then "Ack'd" or "Nak'd"
     lead("        ", style, out);
-    out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ").text(event.words);
+    out.decimal(field_value(event.bytes, dl_done_bytes)).text(" bytes ");
+    write_words(*event.words, out);  // an acknowledgement has words for every code
 }
 
 void upload_done_detail(const activity_view& event, detail_style style, line_space& out) {
@@ -232,7 +240,8 @@ void upload_done_detail(const activity_view& event, detail_style style, line_spa
     out.decimal(field_value(event.bytes, ul_done_bytes)).text(" bytes ");
     out.decimal(event.upload_seconds).text(" seconds cksum");
     if (event.words != nullptr) {
-        out.text(" ").text(event.words);
+        out.text(" ");
+        write_words(*event.words, out);
     }
 }
 

@@ -56,9 +56,9 @@ struct activity_view {
     bool has_time;     // the record's own bytes hold its time
     bool has_session;  // and its session number
     event_station station;
-    std::uint32_t code;  // of the type's coded field
-    bool code_held;      // which lies within the record's own bytes
-    const char* words;   // its words, or nullptr for a code without words
+    std::uint32_t code;      // of the type's coded field
+    bool code_held;          // which lies within the record's own bytes
+    const code_text* words;  // its words, or nullptr for a code without words
     // The figures that the report, the records and the summary each show: a FREE DISK's bytes
     // (blocks of 1008 bytes, the product in 32 bits), whether a DIR lists the selection (file 0
     // or 0xFFFFFFFF, no error then), and an UL DONE's seconds since its start (in 32 bits); each

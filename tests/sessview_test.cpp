@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,25 @@ TEST(Sessview, Framing) {
          "\n"
          "Time      Activity   Call      Rx Session\n" +
              bcst_on_line + "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n"},
+        // The same with records behind, as most records are read: at once out of the buffer.
+        {"length 41 with records behind it",
+         log_of({activity_record(act_startup, morning),
+                 activity_record(act_startup, morning).length(41),
+                 activity_record(act_startup, morning), activity_record(act_startup, morning),
+                 activity_record(act_startup, morning)}),
+         head + startup_line + damaged},
+        {"length 1 with records behind it",
+         log_of({activity_record(act_startup, morning), std::string("\x01\x01", 2),
+                 activity_record(act_startup, morning), activity_record(act_startup, morning),
+                 activity_record(act_startup, morning)}),
+         head + startup_line + damaged},
+        {"length 2 after a longer record, records behind them",
+         log_of({bcst_on, activity_record(act_bcst_off, 0).length(2), bcst_on, bcst_on}),
+         "FTL0 Activity Log for Sat Mar 07 06:00:00 1992\n"
+         "\n"
+         "Time      Activity   Call      Rx Session\n" +
+             bcst_on_line + "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n" +
+             bcst_on_line + bcst_on_line},
         {"a short record first in the log shows zeros",
          log_of({activity_record(act_bcst_on, morning)
                      .station("W1AW", 1, 3)
@@ -508,6 +528,38 @@ TEST(Sessview, Framing) {
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.status);
     }
+}
+
+// A log longer than the buffer it is read through: records cut by the buffer's end are read
+// piece by piece, the rest at once, and a short record keeps what the one before left.
+TEST(Sessview, LogLongerThanItsReadBuffer) {
+    const std::string bcst_on = activity_record(act_bcst_on, morning)
+                                    .station("W1AW", 1, 3)
+                                    .field("file_number", 0x2a7)
+                                    .field("duration", 120)
+                                    .field("broadcast_length", 4096);
+    const std::string pair = bcst_on + std::string(activity_record(act_bcst_off, 0).length(2));
+    std::string log;
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) {
+        log += pair;
+        lines +=
+            "06:00:00  BCST ON      W1AW-1   3         f#2a7 dur:120 l:4096 \n"
+            "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n";
+    }
+    ASSERT_GT(log.size(), 2 * stream_buffer_size);
+    const run_result result = sessview_on(log);
+    // The whole report compared, and only the line where it first differs shown.
+    const std::string expected = head + lines;
+    const std::size_t differs =
+        std::mismatch(expected.begin(), expected.end(), result.out.begin(), result.out.end())
+            .first -
+        expected.begin();
+    const std::size_t line_start = expected.rfind('\n', differs) + 1;
+    EXPECT_EQ(expected.size(), result.out.size());
+    EXPECT_EQ(expected.substr(line_start, 80), result.out.substr(line_start, 80));
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
 }
 
 TEST(Sessview, SessionTableHoldsTheLastTwentyLogins) {
