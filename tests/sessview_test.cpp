@@ -512,8 +512,8 @@ TEST(Sessview, Framing) {
          "FTL0 Activity Log for Sat Mar 07 06:00:00 1992\n"
          "\n"
          "Time      Activity   Call      Rx Session\n" +
-             bcst_on_line + "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n" +
-             bcst_on_line + bcst_on_line},
+             bcst_on_line + "06:00:00  BCST OFF     W1AW-1   3         f#2a7  \n" + bcst_on_line +
+             bcst_on_line},
         {"a short record first in the log shows zeros",
          log_of({activity_record(act_bcst_on, morning)
                      .station("W1AW", 1, 3)
