@@ -19,3 +19,13 @@ inline char* put_two_digits(char* at, unsigned value) {
     at[1] = digit_pairs[pair + 1];
     return at + 2;
 }
+
+// "hh:mm:ss" of a second of the day (below 86400) at at; gives the place behind it.
+constexpr std::size_t clock_length = 8;
+inline char* put_clock(char* at, unsigned second_of_day) {
+    at = put_two_digits(at, second_of_day / 3600);
+    *at++ = ':';
+    at = put_two_digits(at, second_of_day / 60 % 60);
+    *at++ = ':';
+    return put_two_digits(at, second_of_day % 60);
+}

@@ -155,9 +155,7 @@ const char* line_writer::calendar_text_of(log_time time) {
         calendar_known_ = true;
     } else {
         const std::uint32_t second = time % 86400;  // "hh:mm:ss" at 11 of "Www Mmm DD hh:mm:ss"
-        put_two_digits(calendar_ + 11, second / 3600);
-        put_two_digits(calendar_ + 14, second / 60 % 60);
-        put_two_digits(calendar_ + 17, second % 60);
+        put_clock(calendar_ + 11, second);
     }
     return calendar_;
 }

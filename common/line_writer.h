@@ -443,6 +443,18 @@ class line_space {
         return *this;
     }
     // "%02u" of a value below 100.
+    // "%02u:%02u:%02u" of the log time's second of the UTC day: one field, one check of room.
+    line_space& time_of_day(log_time time) {
+        const auto second = static_cast<unsigned>(time % 86400);
+        if (room() < clock_length) {
+            char clock[clock_length];
+            put_clock(clock, second);
+            at_ = text_through(out_, at_, clock, clock_length);
+            return *this;
+        }
+        at_ = put_clock(at_, second);
+        return *this;
+    }
     line_space& two_digits(unsigned value) {
         if (room() < 2) {
             at_ = decimal_through(out_, at_, value % 100, 2, zero_pad);

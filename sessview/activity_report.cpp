@@ -9,14 +9,6 @@ namespace {
 
 constexpr std::size_t continuation_indent = 41;
 
-// "%02d:%02d:%02d" of the log time's second of the UTC day.
-void write_time_of_day(log_time time, line_space& out) {
-    const unsigned second_of_day = time % 86400;
-    out.two_digits(second_of_day / 3600).character(':');
-    out.two_digits(second_of_day / 60 % 60).character(':');
-    out.two_digits(second_of_day % 60);
-}
-
 // "%6.6s-%-2u": a station's callsign and SSID. The callsign comes from the air: on a terminal
 // its control bytes are shown as '?'.
 void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, line_space& out) {
@@ -26,30 +18,30 @@ void write_station(const unsigned char* callsign_bytes, unsigned station_ssid, l
     out.decimal(station_ssid, 2, left_align);
 }
 
-// "%-9.9s" of each type's activity name, rendered when compiled: one copy of fixed size.
+// "  %-9.9s  " of each type's activity name, rendered when compiled: one copy of fixed size.
 constexpr std::size_t activity_width = 9;
+constexpr std::size_t activity_column_width = 2 + activity_width + 2;
 struct activity_columns {
-    char text[defined_types][activity_width] = {};
+    char text[defined_types][activity_column_width] = {};
     constexpr activity_columns() {
         for (std::size_t type = 0; type < defined_types; ++type) {
             const char* name = event_types[type].name;
-            std::size_t i = 0;
-            for (; i < activity_width && name[i] != '\0'; ++i) {
-                text[type][i] = name[i];
+            char* column = text[type];
+            for (std::size_t i = 0; i < activity_column_width; ++i) {
+                column[i] = ' ';
             }
-            for (; i < activity_width; ++i) {
-                text[type][i] = ' ';
+            for (std::size_t i = 0; i < activity_width && name[i] != '\0'; ++i) {
+                column[2 + i] = name[i];
             }
         }
     }
 };
 constexpr activity_columns activity_column;
 
-// "%s  %-9.9s  ": the time of day and the activity name, 21 characters.
+// "%02d:%02d:%02d  %-9.9s  ": the time of day and the activity name, 21 characters.
 void print_plain_prefix(const activity_view& event, line_space& out) {
-    write_time_of_day(event.at, out);
-    out.text("  ");
-    out.text(activity_column.text[event.type], activity_width).text("  ");
+    out.time_of_day(event.at);
+    out.text(activity_column.text[event.type], activity_column_width);
 }
 
 // The prefix of an event, as its type names its station.

@@ -221,6 +221,7 @@ TEST(LineWriter, LinesOfTheirOwnRoomCrossTheBufferWhole) {
             line.character(' ').hex(static_cast<std::uint32_t>(i) * 40503u, 4, zero_pad);
             line.blanks(static_cast<std::size_t>(i % 20)).two_digits(static_cast<unsigned>(i));
             line.left_column("LOGIN", 9).calendar(700000000 + i * 3600, 20);
+            line.time_of_day(static_cast<log_time>(700000000 + i * 3607));
             line.end_line();
             expected += "line " + printed("% 8lld", static_cast<long long>(i) * 7919) +
                         " of text longer than ten " + printed("%04llx", i * 40503ull) +
@@ -229,7 +230,10 @@ TEST(LineWriter, LinesOfTheirOwnRoomCrossTheBufferWhole) {
             char calendar[32];
             const std::time_t at = 700000000 + i * 3600;
             std::strftime(calendar, sizeof calendar, "%a %b %d %H:%M:%S ", std::gmtime(&at));
-            expected += std::string(calendar) + "\n";
+            char clock[16];
+            const std::time_t clock_at = 700000000 + i * 3607;
+            std::strftime(clock, sizeof clock, "%H:%M:%S", std::gmtime(&clock_at));
+            expected += std::string(calendar) + clock + "\n";
         }
         EXPECT_TRUE(out.flush());
         EXPECT_EQ(expected, stream_text(stream));
