@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Benchmark: builds the release programs and release 1.3.0 (commit 907fee1, in a git worktree),
 # writes a small and a large synthetic log of each kind, and runs both builds over them side by
-# side with their output to /dev/null, pinned to one processor: the median processor time of 7
+# side with their output to /dev/null, pinned to one processor: the least processor time of 7
 # alternating runs of each. Prints, per job, the records per second of both, their ratio and the
 # peak resident memory. The reports and spreadsheet rows of the two builds are compared byte for
 # byte: any difference fails.
@@ -51,9 +51,10 @@ pinned() {
     if command -v taskset >/dev/null; then taskset -c "$cpu" "$@"; else "$@"; fi
 }
 
-# The median of 7 runs of each command, alternating: "FIRST_SECONDS FIRST_RSS_KIB SECOND_SECONDS
-# [THIRD_SECONDS]", the peak memory of the first command's last run.
-median_of_seven() {
+# The least of 7 runs of each command, alternating: "FIRST_SECONDS FIRST_RSS_KIB SECOND_SECONDS
+# [THIRD_SECONDS]", the peak memory of the first command's last run. The machine's other work
+# only ever adds to a run's time, so the least is the run nearest the job's own cost.
+least_of_seven() {
     local commands=("$@") runs=() rss=0 run i
     for _ in 1 2 3 4 5 6 7; do
         for i in "${!commands[@]}"; do
@@ -62,11 +63,11 @@ median_of_seven() {
             [ "$i" = 0 ] && rss=${run#* }
         done
     done
-    local medians=()
+    local least=()
     for i in "${!commands[@]}"; do
-        medians+=("$(sort -g <<<"${runs[i]%$'\n'}" | sed -n 4p)")
+        least+=("$(sort -g <<<"${runs[i]%$'\n'}" | sed -n 1p)")
     done
-    echo "${medians[0]} $rss ${medians[*]:1}"
+    echo "${least[0]} $rss ${least[*]:1}"
 }
 
 printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" ratio "peak RSS"
@@ -92,7 +93,7 @@ compare() {
         failed=1
     fi
     local timed
-    timed=$(median_of_seven "$new/$program/$program $work/$size/$log ${new_args[*]}" \
+    timed=$(least_of_seven "$new/$program/$program $work/$size/$log ${new_args[*]}" \
         "$old/$program/$program $work/$size/$log ${old_args[*]}")
     read -r now_seconds now_rss then_seconds <<<"$timed"
     awk -v p="$program" -v l="$size/$log ${*/CSV/totals.csv}" -v n="$records" -v s="$now_seconds" \
@@ -127,7 +128,7 @@ against_hand_loop() {
         echo "FAIL: $program large/$log $job: the hand loop's bytes differ from the report's"
         failed=1
     fi
-    timed=$(median_of_seven "$new/$program/$program $work/large/$log $* $view" \
+    timed=$(least_of_seven "$new/$program/$program $work/large/$log $* $view" \
         "$old/$program/$program $work/large/$log $* $view" \
         "$new/bench/hand_loops $job $work/large/$log $*")
     read -r now_seconds now_rss then_seconds hand_seconds <<<"$timed"
@@ -154,7 +155,7 @@ printf '%-9s %-34s %9s %12s %12s %6s %6s %10s\n' program log records "1.3.0 rec/
 machine_records() {
     local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds bytes
     bytes=$("$new/$program/$program" "$format" "$work/large/$log" | wc -c)
-    timed=$(median_of_seven "$new/$program/$program $format $work/large/$log" \
+    timed=$(least_of_seven "$new/$program/$program $format $work/large/$log" \
         "$old/$program/$program $format $work/large/$log")
     read -r now_seconds now_rss then_seconds <<<"$timed"
     awk -v p="$program" -v l="large/$log $format" -v n="$large" -v s="$now_seconds" \
@@ -187,7 +188,7 @@ printf '%-9s %-44s %10s %10s %6s %10s\n' program job "report s" "job s" ratio "p
 against_report() {
     local program=$1 log=$2 timed job_seconds job_rss text_seconds
     shift 2
-    timed=$(median_of_seven "$new/$program/$program $* $work/large/$log" \
+    timed=$(least_of_seven "$new/$program/$program $* $work/large/$log" \
         "$new/$program/$program --text $work/large/$log")
     read -r job_seconds job_rss text_seconds <<<"$timed"
     awk -v p="$program" -v l="large/$log $*" -v r="$job_seconds" -v t="$text_seconds" \
@@ -222,7 +223,7 @@ a_year_of_logs() {
         if [ "$program" = castview ]; then tail -c +5 "$day_log"; else cat "$day_log"; fi
     done >>"$work/year/joined.$log"
     [ "$program" = castview ] || cat "${logs[@]}" >"$work/year/joined.$log"
-    timed=$(median_of_seven "$new/$program/$program ${logs[*]}" \
+    timed=$(least_of_seven "$new/$program/$program ${logs[*]}" \
         "/bin/sh $work/stdin.sh $new/$program/$program $work/year/joined.$log")
     read -r many_seconds many_rss joined_seconds <<<"$timed"
     awk -v p="$program" -v l="366 x $log" -v s="$many_seconds" -v t="$joined_seconds" \
@@ -270,7 +271,7 @@ against_pipe() {
         echo "FAIL: $program large/$log.$format: the report differs from the uncompressed log's"
         failed=1
     fi
-    timed=$(median_of_seven "$new/$program/$program $work/large/$log.$format" \
+    timed=$(least_of_seven "$new/$program/$program $work/large/$log.$format" \
         "/bin/sh $work/pipe.sh $command $work/large/$log.$format $new/$program/$program")
     read -r own_seconds own_rss pipe_seconds <<<"$timed"
     awk -v p="$program" -v l="large/$log.$format" -v s="$own_seconds" -v t="$pipe_seconds" \
