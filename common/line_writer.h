@@ -445,7 +445,7 @@ class line_space {
     // "%02u" of a value below 100.
     // "%02u:%02u:%02u" of the log time's second of the UTC day: one field, one check of room.
     line_space& time_of_day(log_time time) {
-        const auto second = static_cast<unsigned>(time % 86400);
+        const auto second = static_cast<unsigned>(time % seconds_per_day);
         if (room() < clock_length) {
             char clock[clock_length];
             put_clock(clock, second);
