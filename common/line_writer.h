@@ -442,7 +442,6 @@ class line_space {
         at_ += width;
         return *this;
     }
-    // "%02u" of a value below 100.
     // "%02u:%02u:%02u" of the log time's second of the UTC day: one field, one check of room.
     line_space& time_of_day(log_time time) {
         const auto second = static_cast<unsigned>(time % seconds_per_day);
@@ -455,6 +454,7 @@ class line_space {
         at_ = put_clock(at_, second);
         return *this;
     }
+    // "%02u" of a value below 100.
     line_space& two_digits(unsigned value) {
         if (room() < 2) {
             at_ = decimal_through(out_, at_, value % 100, 2, zero_pad);

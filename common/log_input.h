@@ -123,19 +123,15 @@ constexpr std::size_t short_piece = 64;
 // log from one thread, so the stream's lock is left out.
 inline piece read_piece(std::FILE* log, unsigned char* into, std::size_t count,
                         std::uint64_t& offset) {
-#if defined(__GLIBC__)
-    if (log_buffered(log) >= count) {
-        const auto* from = reinterpret_cast<const unsigned char*>(log->_IO_read_ptr);
+    if (const unsigned char* from = buffered_ahead(log, count)) {
         if (count <= short_piece) {
             copy_in_words(into, from, count);
         } else {
             std::memcpy(into, from, count);
         }
-        log->_IO_read_ptr += count;
-        offset += count;
+        take_buffered(log, count, offset);
         return piece::whole;
     }
-#endif
     return read_piece_from_source(log, into, count, offset);
 }
 
