@@ -9,18 +9,26 @@
 
 namespace {
 
-// Per event type, the place of its coded field among its fields, or most_event_fields.
+// Per event type, where its coded field lies: read as the four bytes from its offset, masked
+// to its width. A type without one reads 0 (mask 0), and its end lies past every record.
+struct coded_place {
+    std::uint8_t offset = 0;
+    std::uint8_t end = 0xFF;
+    std::uint32_t mask = 0;
+};
 struct coded_field_table {
-    std::size_t index[defined_types] = {};
+    coded_place place[defined_types] = {};
 };
 constexpr coded_field_table coded_fields_of_types() {
     coded_field_table table;
     for (std::size_t type = 0; type < defined_types; ++type) {
-        table.index[type] = most_event_fields;
         for (std::size_t i = 0; i < event_types[type].field_total; ++i) {
             const record_field& field = event_types[type].fields[i];
             if (field.kind == field_kind::number && field.text_name != nullptr) {
-                table.index[type] = i;
+                coded_place& place = table.place[type];
+                place.offset = field.offset;
+                place.end = static_cast<std::uint8_t>(field.offset + field.width);
+                place.mask = field.width == 4 ? 0xFFFFFFFFu : (1u << (8 * field.width)) - 1;
             }
         }
     }
@@ -28,17 +36,52 @@ constexpr coded_field_table coded_fields_of_types() {
 }
 constexpr coded_field_table coded_fields = coded_fields_of_types();
 
-// A type has words for its coded field exactly when one of its number fields has a text.
+// A type has words for its coded field exactly when one of its number fields has a text; each
+// coded field is unsigned, and its four bytes lie within the record buffer.
 constexpr bool coded_words_fit() {
     for (std::size_t type = 0; type < defined_types; ++type) {
-        const bool coded = coded_fields.index[type] < most_event_fields;
-        if (coded != (event_types[type].words != coded_words::none)) {
+        const coded_place& place = coded_fields.place[type];
+        const bool coded = place.mask != 0;
+        if (coded != (event_types[type].words != coded_words::none) ||
+            std::size_t{place.offset} + 4 > longest_record) {
             return false;
+        }
+        for (std::size_t i = 0; i < event_types[type].field_total; ++i) {
+            const record_field& field = event_types[type].fields[i];
+            if (field.text_name != nullptr && field.kind == field_kind::number && field.is_signed) {
+                return false;
+            }
         }
     }
     return true;
 }
 static_assert(coded_words_fit(), "words for each type's coded field, and for none other");
+
+// Per event type, how far into a record its report, machine records and summary read: the
+// front as far as the type's prefix shows it (the time; the session number; the station's
+// callsign and SSID), and its payload fields. A record whose own bytes reach that far reads
+// the same in the log's buffer as in the record buffer, whose bytes behind a record are what
+// an earlier, longer one left there.
+struct type_extents {
+    std::uint8_t end[defined_types] = {};
+};
+constexpr type_extents extents_of_types() {
+    type_extents extents;
+    for (std::size_t type = 0; type < defined_types; ++type) {
+        const event_type& row = event_types[type];
+        const record_field& front_end = row.prefix == prefix_kind::plain     ? event_time
+                                        : row.prefix == prefix_kind::session ? session_field
+                                                                             : ssid_field;
+        std::size_t end = front_end.offset + front_end.width;
+        for (std::size_t i = 0; i < row.field_total; ++i) {
+            const std::size_t field_end = row.fields[i].offset + row.fields[i].width;
+            end = field_end > end ? field_end : end;
+        }
+        extents.end[type] = static_cast<std::uint8_t>(end);
+    }
+    return extents;
+}
+constexpr type_extents read_extents = extents_of_types();
 
 // The first slot of a session number, nullptr for none.
 const session_slot* find_slot(const activity_reader& reader, std::uint16_t number) {
@@ -59,7 +102,8 @@ const session_slot* find_slot(const activity_reader& reader, std::uint16_t numbe
 }
 
 const session_slot* session_of(const activity_reader& reader) {
-    return find_slot(reader, static_cast<std::uint16_t>(field_bits(reader.record, session_field)));
+    return find_slot(reader,
+                     static_cast<std::uint16_t>(field_bits(reader.view_bytes, session_field)));
 }
 
 // Compares a callsign field with the argument over at most six characters, the letters A to Z
@@ -109,8 +153,8 @@ bool passes_filter(const activity_reader& reader, event_class kind, const wanted
             return true;
         }
         case event_class::station:
-            return station_matches(reader.record + callsign_field.offset,
-                                   field_bits(reader.record, ssid_field), wanted);
+            return station_matches(reader.view_bytes + callsign_field.offset,
+                                   field_bits(reader.view_bytes, ssid_field), wanted);
         case event_class::session: {
             const session_slot* slot = session_of(reader);
             return slot != nullptr && station_matches(slot->callsign, slot->ssid, wanted);
@@ -153,7 +197,7 @@ bool callsign_within(const unsigned char* record, std::size_t length) {
 // A reported LOGIN takes the next slot in turn, whatever the slot held.
 void enter_login(activity_reader& reader, std::size_t length) {
     session_slot& slot = reader.sessions[reader.next_slot];
-    const unsigned char* record = reader.record;
+    const unsigned char* record = reader.view_bytes;
     std::memcpy(slot.callsign, record + callsign_field.offset, callsign_size);
     slot.ssid = static_cast<std::uint8_t>(field_bits(record, ssid_field));
     slot.session_no = static_cast<std::uint16_t>(field_bits(record, session_field));
@@ -166,7 +210,7 @@ void enter_login(activity_reader& reader, std::size_t length) {
 // The station of the record in the buffer, as its prefix names it.
 event_station station_of(const activity_reader& reader, const activity_view& event) {
     event_station station{};
-    const unsigned char* record = reader.record;
+    const unsigned char* record = reader.view_bytes;
     switch (event.event->prefix) {
         case prefix_kind::login:
         case prefix_kind::station:
@@ -196,16 +240,21 @@ enum class record_read : std::uint8_t { whole, end, damaged, cut_short, fault };
 record_read read_activity_record(std::FILE* log, activity_reader& reader) {
     unsigned char* record = reader.record;
     reader.record_offset = reader.offset;
-    // Nearly every record: its length read in the log's buffer, the record copied at once.
+    // Nearly every record: its length read in the log's buffer, the record copied at once, and
+    // its view read there, where no store into the record buffer stands in the way.
     if (const unsigned char* ahead = buffered_ahead(log, longest_record)) {
         const std::size_t length = field_bits(ahead, length_field);
         if (length >= record_head_size && length <= longest_record) {
             copy_in_words(record, ahead, length);
+            const std::size_t number = field_bits(ahead, type_field);
+            const std::size_t type = number < defined_types ? number : 0;
+            reader.view_bytes = length >= read_extents.end[type] ? ahead : record;
             take_buffered(log, length, reader.offset);
             ++reader.record_number;
             return record_read::whole;
         }
     }
+    reader.view_bytes = record;
     const piece head = read_piece(log, record, record_head_size, reader.offset);
     if (head != piece::whole) {
         // A log may end inside a record's first two bytes: cut short there.
@@ -262,23 +311,23 @@ next_record activity_reader::next(std::FILE* log, activity_view& event) {
         ended = outcome_of_read(got, *this);
         return next_record::end;
     }
-    const std::size_t number = field_bits(record, type_field);
+    const std::size_t number = field_bits(view_bytes, type_field);
     const std::size_t type = number < defined_types ? number : 0;
     const event_type& row = event_types[type];
     if (filter != nullptr && filter->count != 0 && !passes_any_filter(*this, row.kind)) {
         return next_record::skipped;
     }
-    const std::size_t length = field_bits(record, length_field);
+    const std::size_t length = field_bits(view_bytes, length_field);
     // The session table sees every LOGIN of the stations asked for, also outside the types and
     // times reported, so that later events are attributed as in the full report.
     if (row.prefix == prefix_kind::login) {
         enter_login(*this, length);
     }
-    event.bytes = record;
+    event.bytes = view_bytes;
     event.event = &row;
     event.type = type;
     event.length = length;
-    event.at = field_bits(record, event_time);
+    event.at = field_bits(view_bytes, event_time);
     event.has_time = field_within(event_time, length);
     event.has_session = (row.prefix == prefix_kind::login || row.prefix == prefix_kind::session) &&
                         field_within(session_field, length);
@@ -290,21 +339,25 @@ next_record activity_reader::next(std::FILE* log, activity_view& event) {
 void activity_reader::decode(activity_view& event) const {
     const event_type& row = *event.event;
     event.station = station_of(*this, event);
-    const std::size_t coded = coded_fields.index[event.type];
-    event.code = coded < most_event_fields ? field_bits(record, row.fields[coded]) : 0;
-    event.code_held = coded < most_event_fields && field_within(row.fields[coded], event.length);
+    const coded_place& coded = coded_fields.place[event.type];
+    event.code = read_u32le(view_bytes + coded.offset) & coded.mask;
+    event.code_held = coded.end <= event.length;
     event.words = words_of(row.words, event.code);
     // Each figure only for the types that show it: the rest of the view is not read for others.
-    const std::uint32_t file = field_bits(record, dir_file_no);
-    event.dir_of_selection = row.selection_without_error && (file == 0 || file == 0xFFFFFFFF);
+    event.dir_of_selection = false;
+    if (row.selection_without_error) {
+        const std::uint32_t file = field_bits(view_bytes, dir_file_no);
+        event.dir_of_selection = file == 0 || file == 0xFFFFFFFF;
+    }
     switch (row.derived) {
         case derived_column::free_bytes:
-            event.free_bytes = static_cast<std::int32_t>(field_bits(record, free_blocks) * 1008u);
+            event.free_bytes =
+                static_cast<std::int32_t>(field_bits(view_bytes, free_blocks) * 1008u);
             event.free_bytes_known = event.within(free_blocks);
             break;
         case derived_column::duration_seconds:
             event.upload_seconds =
-                static_cast<std::int32_t>(event.at - field_bits(record, ul_done_start));
+                static_cast<std::int32_t>(event.at - field_bits(view_bytes, ul_done_start));
             event.upload_seconds_known = event.within(ul_done_start);
             break;
         default:

@@ -46,8 +46,9 @@ struct event_station {
 // An activity record, decoded once: its type's row, its bytes, time and session, its station
 // resolved through the session table, and the words of its coded field.
 struct activity_view {
-    // The record buffer: the record's own length bytes, and behind them what an earlier, longer
-    // record left there, as the report has always shown it.
+    // The record's own length bytes, and behind them what an earlier, longer record left in the
+    // record buffer, as the report has always shown it: the record buffer, or the log's buffer
+    // where the record's own bytes hold all that its type shows. Good until the next record.
     const unsigned char* bytes;
     const event_type* event;
     std::size_t type;  // the index of event, 0 for an undefined type
@@ -109,6 +110,9 @@ struct activity_reader {
     long record_number = 0;           // of the record last read, from 1
     // The record buffer starts zero and is never cleared within a log.
     unsigned char record[longest_record] = {};
+    // The bytes of the record last read, as its view reads them: in the log's buffer where
+    // the record's own bytes hold all that its type shows, else the record buffer.
+    const unsigned char* view_bytes = nullptr;
     session_slot sessions[session_slots] = {};
     std::uint16_t next_slot = 0;
     // The slot last found for a session number (nullptr for none): the events of a session

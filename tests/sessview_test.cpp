@@ -562,6 +562,40 @@ TEST(Sessview, LogLongerThanItsReadBuffer) {
     EXPECT_EQ(0, result.status);
 }
 
+// A record of every type and length between a full one before it and a full one behind it,
+// each byte of the three its own: the record's lines show what its own bytes and the one
+// before left in the record buffer, never a byte of the record behind it. The log without
+// the record behind is the reference: its last record is read piece by piece. A LOGIN first
+// has the session number that the record before leaves, so a session shows whose it is.
+TEST(Sessview, RecordShowsNothingOfTheRecordBehindIt) {
+    const auto patterned = [](std::uint8_t type, std::uint8_t length, std::uint8_t tag) {
+        activity_record record(type, morning);
+        for (std::uint8_t at = 2; at < 40; ++at) {
+            record.u8(at, static_cast<std::uint8_t>(tag | at));
+        }
+        return std::string(record.length(length));
+    };
+    temp_dir dir;
+    const std::string station = login(morning, "W1AW", 1, 0x8786);
+    for (std::uint8_t type = 0; type <= defined_types; ++type) {
+        const std::string before = station + patterned(type, 40, 0x80);
+        const std::string behind = patterned(type, 40, 0x40);
+        for (std::uint8_t length = 2; length <= 40; ++length) {
+            const std::string record = patterned(type, length, 0xC0);
+            for (const char* output : {"--text", "--json"}) {
+                const std::string log = dir.file("activity.log", before + record);
+                const run_result alone = sessview({output, log});
+                dir.file("activity.log", before + record + behind);
+                const run_result followed = sessview({output, log});
+                SCOPED_TRACE(testing::Message() << "type " << int{type} << ", length "
+                                                << int{length} << ", " << output);
+                ASSERT_EQ(0, alone.status);
+                ASSERT_EQ(alone.out, followed.out.substr(0, alone.out.size()));
+            }
+        }
+    }
+}
+
 TEST(Sessview, SessionTableHoldsTheLastTwentyLogins) {
     // 21 logins, sessions 100 to 120; the 21st overwrites slot 0, which held session 100.
     std::string log;
