@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -549,15 +548,7 @@ TEST(Sessview, LogLongerThanItsReadBuffer) {
     }
     ASSERT_GT(log.size(), 2 * stream_buffer_size);
     const run_result result = sessview_on(log);
-    // The whole report compared, and only the line where it first differs shown.
-    const std::string expected = head + lines;
-    const std::size_t differs =
-        std::mismatch(expected.begin(), expected.end(), result.out.begin(), result.out.end())
-            .first -
-        expected.begin();
-    const std::size_t line_start = expected.rfind('\n', differs) + 1;
-    EXPECT_EQ(expected.size(), result.out.size());
-    EXPECT_EQ(expected.substr(line_start, 80), result.out.substr(line_start, 80));
+    EXPECT_EQ("", first_difference(head + lines, result.out));
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.status);
 }

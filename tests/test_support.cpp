@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,24 @@ std::string stream_text(std::FILE* stream) {
         text.append(chunk, count);
     }
     return text;
+}
+
+std::string first_difference(const std::string& expected, const std::string& actual) {
+    if (expected == actual) {
+        return "";
+    }
+    const auto differs = static_cast<std::size_t>(
+        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first -
+        expected.begin());
+    // The line that holds the first byte that differs (npos + 1 is 0: the first line).
+    const std::size_t start = differs == 0 ? 0 : expected.rfind('\n', differs - 1) + 1;
+    const auto line_at = [start](const std::string& text) {
+        return start >= text.size() ? std::string("(the end)")
+                                    : text.substr(start, text.find('\n', start) - start);
+    };
+    const auto number = std::count(expected.begin(), expected.begin() + start, '\n') + 1;
+    return "line " + std::to_string(number) + ": expected \"" + line_at(expected) + "\", got \"" +
+           line_at(actual) + "\"";
 }
 
 run_result run_in_process(run_routine run, const std::vector<std::string>& args) {

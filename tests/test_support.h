@@ -29,6 +29,11 @@ struct run_result {
 // The contents of a stream, from its start.
 std::string stream_text(std::FILE* stream);
 
+// Where a long text first differs from the one expected: that line of each, with its number;
+// empty when the two are the same. A report of thousands of lines is compared whole, and a
+// failure shows the one line that tells.
+std::string first_difference(const std::string& expected, const std::string& actual);
+
 // Runs a program's run routine in this process, capturing both streams. args[0] is the
 // program name.
 using run_routine = int (*)(int, char**, std::FILE*, std::FILE*);

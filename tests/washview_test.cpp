@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "log_records.h"
@@ -175,6 +176,26 @@ TEST(Washview, PrintsEveryWholeRecordInFileOrder) {
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.status);
     }
+}
+
+// A log longer than the buffer it is read through: the records that the buffer holds are read
+// in it, those that its end cuts are gathered piece by piece. Each record its own cluster.
+TEST(Washview, LogLongerThanItsReadBuffer) {
+    std::string log;
+    std::string lines;
+    for (unsigned cluster = 0; cluster < 8000; ++cluster) {
+        log += washed().field("cluster", cluster);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "Sat Mar 07 20:26:40   0x%04x  0x0003  0xa5  0x04  Fixed   00000123 Wash\n",
+                      cluster);
+        lines += line;
+    }
+    ASSERT_GT(log.size(), 2 * stream_buffer_size);
+    const run_result result = washview_on(log);
+    EXPECT_EQ("", first_difference(head + lines, result.out));
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
 }
 
 TEST(Washview, CommandLine) {
