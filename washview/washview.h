@@ -23,7 +23,8 @@ enum washview_status : int {
 
 // An upset, decoded once.
 struct seu_view {
-    const unsigned char* bytes;  // the record's 19 bytes
+    // The record's 19 bytes, in the log's buffer or the record buffer: good until the next.
+    const unsigned char* bytes;
     log_time at;
     seu_place place;
     bool fixed;   // fixed by the wash: the byte offset and pattern are shown
@@ -34,7 +35,7 @@ struct seu_view {
     log_time time() const { return at; }
 };
 
-// What the reader keeps of one log: where it is, and the record last read.
+// What the reader keeps of one log: where it is, and the record that the log's buffer cut.
 struct seu_reader {
     unsigned char record[seu_record_size] = {};
     std::uint64_t offset = 0;  // bytes read from the log so far
