@@ -222,17 +222,19 @@ class summary_run {
                         std::int64_t picture_value) {
         const std::int64_t day = request_.by_day && dated ? time / 86400 : no_day;
         rows_to_add found{};
+        const auto count_in = [&found, station, time, dated](table& rows, std::int64_t row_day) {
+            if (typename table::row* row = rows.take(row_day, station, time, dated)) {
+                found.each[found.count++] = {row, &rows};
+            }
+        };
         // With only the rows of all logs asked for, a log's own rows are not kept; by day, the
         // rows of all logs and days follow them.
-        for (table* rows : {&log_rows_, &all_rows_, &all_days_}) {
-            if ((rows == &log_rows_ && request_.only_total) ||
-                (rows == &all_days_ && !(request_.only_total && request_.by_day))) {
-                continue;
-            }
-            const std::int64_t row_day = rows == &all_days_ ? no_day : day;
-            if (typename table::row* row = rows->take(row_day, station, time, dated)) {
-                found.each[found.count++] = {row, rows};
-            }
+        if (!request_.only_total) {
+            count_in(log_rows_, day);
+        }
+        count_in(all_rows_, day);
+        if (request_.only_total && request_.by_day) {
+            count_in(all_days_, no_day);
         }
         if (dated) {
             overflowed_ = !picture_.add(time, picture_value) || overflowed_;
