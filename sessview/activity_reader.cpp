@@ -83,6 +83,12 @@ constexpr type_extents extents_of_types() {
 }
 constexpr type_extents read_extents = extents_of_types();
 
+// The place in event_types of a record's type: 0 for an undefined one.
+std::size_t type_index(const unsigned char* record) {
+    const std::size_t number = field_bits(record, type_field);
+    return number < defined_types ? number : 0;
+}
+
 // The first slot of a session number, nullptr for none.
 const session_slot* find_slot(const activity_reader& reader, std::uint16_t number) {
     if (reader.found_known && reader.found_session == number) {
@@ -207,7 +213,7 @@ void enter_login(activity_reader& reader, std::size_t length) {
     reader.found_known = false;
 }
 
-// The station of the record in the buffer, as its prefix names it.
+// The station of the record last read, as its prefix names it.
 event_station station_of(const activity_reader& reader, const activity_view& event) {
     event_station station{};
     const unsigned char* record = reader.view_bytes;
@@ -246,9 +252,7 @@ record_read read_activity_record(std::FILE* log, activity_reader& reader) {
         const std::size_t length = field_bits(ahead, length_field);
         if (length >= record_head_size && length <= longest_record) {
             copy_in_words(record, ahead, length);
-            const std::size_t number = field_bits(ahead, type_field);
-            const std::size_t type = number < defined_types ? number : 0;
-            reader.view_bytes = length >= read_extents.end[type] ? ahead : record;
+            reader.view_bytes = length >= read_extents.end[type_index(ahead)] ? ahead : record;
             take_buffered(log, length, reader.offset);
             ++reader.record_number;
             return record_read::whole;
@@ -311,8 +315,7 @@ next_record activity_reader::next(std::FILE* log, activity_view& event) {
         ended = outcome_of_read(got, *this);
         return next_record::end;
     }
-    const std::size_t number = field_bits(view_bytes, type_field);
-    const std::size_t type = number < defined_types ? number : 0;
+    const std::size_t type = type_index(view_bytes);
     const event_type& row = event_types[type];
     if (filter != nullptr && filter->count != 0 && !passes_any_filter(*this, row.kind)) {
         return next_record::skipped;
