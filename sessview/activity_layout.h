@@ -35,6 +35,14 @@ inline constexpr record_field rx_field = number_field("rx", 8, 1);
 inline constexpr record_field callsign_field = text_field("callsign", 9, 6);
 inline constexpr record_field ssid_field = number_field("ssid", 15, 1);
 
+// A callsign field's six bytes as the low six bytes of a word, put together in a register from
+// its first four bytes and its last two: a copy of six bytes into a word in memory, read back
+// whole, would wait for both stores.
+inline std::uint64_t callsign_word(const unsigned char* field) {
+    static_assert(callsign_size == 6, "a callsign field of four bytes and two");
+    return read_u32le(field) | std::uint64_t{read_u16le(field + 4)} << 32;
+}
+
 // The payload behind the front: from offset 9 in session and server events, from 16 in station
 // events, behind the callsign and SSID. Each event type's fields:
 //   event      offset width field             meaning

@@ -348,9 +348,7 @@ static_assert(count_of(detail_of_type) == defined_types, "a detail for each even
 std::size_t callsign_length(const unsigned char* callsign_bytes) {
     // The six bytes as one word with two NULs above them: its lowest NUL byte found by the
     // word's bits, with no branch on where it stands. Borrows only ever mark bytes above it.
-    static_assert(callsign_size == 6, "a callsign field of four bytes and two");
-    const std::uint64_t word =
-        read_u32le(callsign_bytes) | std::uint64_t{read_u16le(callsign_bytes + 4)} << 32;
+    const std::uint64_t word = callsign_word(callsign_bytes);
     constexpr std::uint64_t each = 0x0101010101010101u;
     const std::uint64_t nul = (word - each) & ~word & each * 0x80;
     return static_cast<std::size_t>(__builtin_ctzll(nul)) / 8;

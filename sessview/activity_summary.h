@@ -9,7 +9,6 @@
 
 #include "ascii.h"
 #include "count_of.h"
-#include "little_endian.h"
 #include "sessview.h"
 #include "summary.h"
 
@@ -186,12 +185,9 @@ class activity_summary {
     }
 
     // The key of the first length bytes of a callsign field, the letters A to Z folded: the
-    // whole field taken as one word and folded in it, eight bytes at a time. The word is put
-    // together in a register, its first four bytes and its last two: a copy of six bytes into
-    // a word in memory, read back whole, would wait for both stores.
+    // whole field taken as one word and folded in it, eight bytes at a time.
     static std::uint64_t callsign_key(const unsigned char* field, std::size_t length) {
-        static_assert(callsign_size == 6, "a callsign field of four bytes and two");
-        std::uint64_t word = read_u32le(field) | std::uint64_t{read_u16le(field + 4)} << 32;
+        std::uint64_t word = callsign_word(field);
         word &= (std::uint64_t{1} << (8 * length)) - 1;  // length is at most 6 of the 8 bytes
         constexpr std::uint64_t each = 0x0101010101010101u;
         const std::uint64_t low = word & ~(each * 0x80);
