@@ -61,6 +61,25 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     return read_s16le(word);
 }
 
+// Reads the bytes of a body beyond the buffer, and hashes them (FNV-1a), so that --unique
+// tells apart two records that differ there.
+[[gnu::noinline]] record_result pass_over(bl_reader& reader, std::FILE* log, std::size_t count) {
+    unsigned char skipped[skip_chunk];
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t chunk = std::min(left, sizeof skipped);
+        if (!read_exactly(reader, log, skipped, chunk)) {
+            return record_result::cut_short;
+        }
+        for (std::size_t i = 0; i < chunk; ++i) {
+            hash = (hash ^ skipped[i]) * 0x100000001B3u;
+        }
+        left -= chunk;
+    }
+    reader.passed_over_hash = hash;
+    return record_result::delivered;
+}
+
 // Inlined into next(), which the record loop calls for each record.
 [[gnu::always_inline]] inline record_result read_bl_record(bl_reader& reader, std::FILE* log,
                                                            bl_view& record) {
@@ -113,13 +132,9 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     if (!body_read) {
         return record_result::cut_short;
     }
-    unsigned char skipped[skip_chunk];
-    for (std::size_t left = body_length - kept_length; left > 0;) {
-        const std::size_t chunk = std::min(left, sizeof skipped);
-        if (!read_exactly(reader, log, skipped, chunk)) {
-            return record_result::cut_short;
-        }
-        left -= chunk;
+    reader.passed_over_hash = 0;
+    if (body_length > kept_length) {
+        return pass_over(reader, log, body_length - kept_length);
     }
     return record_result::delivered;
 }

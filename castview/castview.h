@@ -87,6 +87,8 @@ struct bl_reader {
     long record_number = 0;           // of the record last read, from 1
     // A body shorter than the buffer leaves the bytes of the record before it behind.
     unsigned char body[bl_body_size] = {};
+    // The hash of the bytes of the last body beyond the buffer (0 for a body within it).
+    std::uint64_t passed_over_hash = 0;
     // The counters that decode() reads: every one, or only those a report of one view shows.
     std::uint32_t counters_read = every_counter;
     log_outcome ended;
@@ -97,11 +99,13 @@ struct bl_reader {
     log_outcome outcome() const { return ended; }
     log_outcome stopped() const;
     const char* end_reason() const { return reason[0] != '\0' ? reason : nullptr; }
-    // The body kept, told apart by the length word and the log time before it.
+    // The body kept, told apart by the length word and the log time before it, and by the
+    // bytes of a longer body beyond the buffer.
     record_bytes raw(const bl_view& record) const {
         const std::size_t kept =
             record.body_length < bl_body_size ? record.body_length : bl_body_size;
-        return {body, kept, std::uint64_t{record.at} << 16 | record.length_word};
+        const std::uint64_t tag = std::uint64_t{record.at} << 16 | record.length_word;
+        return {body, kept, tag ^ passed_over_hash};
     }
 };
 
@@ -119,12 +123,14 @@ void add_counters(std::int16_t log_version, const counter_values& counters, bl_t
 // The spreadsheet file of a run, opened once for it (created when missing, appended to).
 struct spreadsheet_file {
     int descriptor = -1;
-    long rows_written = 0;  // by this run
-    long rows_lost = 0;     // since the reader of its pipe left
+    long rows_written = 0;     // by this run
+    long rows_lost = 0;        // since the reader of its pipe left
+    bool head_unread = false;  // a file with bytes, opened for writing only: it can't be read
 };
 // Why the spreadsheet file may take no row, a reason for its message: it is one of the logs of
-// the run, or it holds a log; nullptr when it may. Asked of its name before it is opened, and
-// again of the file opened, before anything is written to it.
+// the run, it holds a log or compressed data, or its bytes can't be read; nullptr when it may.
+// Asked of its name before it is opened, and again of the file opened, before anything is written
+// to it.
 const char* export_refusal_of(const char* csv_name, const file_list& logs);
 const char* opened_export_refusal(const spreadsheet_file& file, const file_list& logs);
 // false with errno when the file can't be opened. When it is the file that the report goes to

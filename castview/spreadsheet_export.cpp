@@ -148,11 +148,13 @@ void add_counters(std::int16_t log_version, const counter_values& counters, bl_t
 
 namespace {
 
-// What tells whether a spreadsheet file may take rows: which file it is, and whether it holds
-// a log; known of its name before it is opened, and of its descriptor once it is.
+// What tells whether a spreadsheet file may take rows: which file it is, what its beginning
+// says, and whether it holds bytes that can't be read; known of its name before it is opened,
+// and of its descriptor once it is.
 struct sheet_facts {
     file_identity identity;
-    bool holds_log;
+    log_sign sign;
+    bool unread_bytes;
 };
 
 // Why a spreadsheet file takes no row: a run never writes into a log.
@@ -172,13 +174,24 @@ bool one_of_the_logs(const sheet_facts& sheet, const file_list& logs) {
     return false;
 }
 
+bool holds_compressed_data(const sheet_facts& sheet, const file_list&) {
+    return sheet.sign == log_sign::compressed;
+}
+
 bool holds_a_log(const sheet_facts& sheet, const file_list&) {
-    return sheet.holds_log;
+    return sheet.sign == log_sign::nul_byte;
+}
+
+// A file that may be written but not read: what it holds is not known, and may be a log.
+bool holds_unread_bytes(const sheet_facts& sheet, const file_list&) {
+    return sheet.unread_bytes;
 }
 
 constexpr export_refusal export_refusals[] = {
     {one_of_the_logs, "it is a log of this run"},
+    {holds_compressed_data, "it holds compressed data"},
     {holds_a_log, "it holds a log (a NUL byte in its first 4 KiB)"},
+    {holds_unread_bytes, "its head can't be read (Permission denied)"},
 };
 
 const char* refusal_of(const sheet_facts& sheet, const file_list& logs) {
@@ -228,15 +241,17 @@ int open_special_file(const char* csv_name) {
 }  // namespace
 
 const char* export_refusal_of(const char* csv_name, const file_list& logs) {
-    return refusal_of({identity_of(csv_name), looks_like_log(csv_name)}, logs);
+    return refusal_of({identity_of(csv_name), sign_of_file(csv_name), false}, logs);
 }
 
 const char* opened_export_refusal(const spreadsheet_file& file, const file_list& logs) {
-    return refusal_of({identity_of(file.descriptor), holds_log(file.descriptor)}, logs);
+    return refusal_of({identity_of(file.descriptor), sign_of(file.descriptor), file.head_unread},
+                      logs);
 }
 
 bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FILE* report) {
     struct stat status;
+    file.head_unread = false;
     if (stat(csv_name, &status) == 0 && !S_ISREG(status.st_mode)) {
         file.descriptor = open_special_file(csv_name);
     } else {
@@ -245,6 +260,8 @@ bool open_spreadsheet_file(const char* csv_name, spreadsheet_file& file, std::FI
         file.descriptor = open(csv_name, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (file.descriptor < 0 && errno == EACCES) {
             file.descriptor = open(csv_name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            file.head_unread =
+                file.descriptor >= 0 && fstat(file.descriptor, &status) == 0 && status.st_size > 0;
         }
     }
     file.rows_written = 0;

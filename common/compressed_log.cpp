@@ -21,6 +21,7 @@
 #endif
 #if PACSAT_WITH_ZSTD
 #include <zstd.h>
+#include <zstd_errors.h>
 #endif
 #if PACSAT_WITH_BZIP2
 #include <bzlib.h>
@@ -63,6 +64,7 @@ struct zlib_routines {
 struct lzma_routines {
     decltype(&lzma_stream_decoder) init;
     decltype(&lzma_code) decompress;
+    decltype(&lzma_memusage) memusage;
     decltype(&lzma_end) end;
 } lzma;
 #endif
@@ -72,6 +74,8 @@ struct zstd_routines {
     decltype(&ZSTD_initDStream) init;
     decltype(&ZSTD_decompressStream) decompress;
     decltype(&ZSTD_isError) is_error;
+    decltype(&ZSTD_getErrorCode) error_code;
+    decltype(&ZSTD_DCtx_setParameter) set_parameter;
     decltype(&ZSTD_freeDStream) end;
 } zstd;
 #endif
@@ -123,6 +127,7 @@ bool load_routines(compression kind) {
         case compression::xz:
             return load(library, {routine_of("lzma_stream_decoder", lzma.init),
                                   routine_of("lzma_code", lzma.decompress),
+                                  routine_of("lzma_memusage", lzma.memusage),
                                   routine_of("lzma_end", lzma.end)});
 #endif
 #if PACSAT_WITH_ZSTD
@@ -131,6 +136,8 @@ bool load_routines(compression kind) {
                                   routine_of("ZSTD_initDStream", zstd.init),
                                   routine_of("ZSTD_decompressStream", zstd.decompress),
                                   routine_of("ZSTD_isError", zstd.is_error),
+                                  routine_of("ZSTD_getErrorCode", zstd.error_code),
+                                  routine_of("ZSTD_DCtx_setParameter", zstd.set_parameter),
                                   routine_of("ZSTD_freeDStream", zstd.end)});
 #endif
 #if PACSAT_WITH_BZIP2
@@ -251,25 +258,39 @@ head_verdict compression_head(const unsigned char* bytes, std::size_t count, com
     return found;
 }
 
+namespace {
+
+// The head of a compressed log, read off its stream by peek_compression and taken by its
+// decompressor as its first compressed bytes. Its bytes are not given back to the stream: one
+// pushed back after a later read of a pipe would land in the C library's backup area, and the
+// compressed reads go round the stream's buffer.
+unsigned char peeked_head[longest_compression_head];
+std::size_t peeked_count = 0;
+
+}  // namespace
+
 compression peek_compression(std::FILE* log) {
-    unsigned char read[longest_compression_head];
     std::size_t count = 0;
     compression kind = compression::none;
-    while (count < sizeof read && compression_head(read, count, kind) == head_verdict::more) {
+    // A head is known by its bytes, however many each read of a pipe gives.
+    while (count < sizeof peeked_head &&
+           compression_head(peeked_head, count, kind) == head_verdict::more) {
         const int byte = getc(log);
         if (byte == EOF) {
             break;
         }
-        read[count++] = static_cast<unsigned char>(byte);
+        peeked_head[count++] = static_cast<unsigned char>(byte);
     }
-    if (compression_head(read, count, kind) != head_verdict::compressed) {
-        kind = compression::none;
+    if (compression_head(peeked_head, count, kind) == head_verdict::compressed) {
+        peeked_count = count;
+        return kind;
     }
-    // The stream takes them back: glibc keeps bytes that its buffer has no room for aside.
+    // A log read as it is takes them back through its stream, which tells them apart.
+    peeked_count = 0;
     while (count > 0) {
-        ungetc(read[--count], log);
+        ungetc(peeked_head[--count], log);
     }
-    return kind;
+    return compression::none;
 }
 
 const char* compression_name(compression kind) {
@@ -292,10 +313,24 @@ namespace {
 
 // What a step of a decompressor gave.
 enum class step : std::uint8_t {
-    going,    // it took input or gave output, or wants more input
-    ended,    // its data ended whole: what follows, if anything, begins anew
-    damaged,  // the data can't be decompressed
+    going,     // it took input or gave output, or wants more input
+    ended,     // its data ended whole: what follows, if anything, begins anew
+    damaged,   // the data can't be decompressed
+    too_wide,  // the data needs a window beyond window_limit (failure_window says how wide)
 };
+
+constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+// The widest window (dictionary) that compressed data may ask of a decompressor: what a
+// header declares is memory taken before a byte comes out.
+constexpr std::uint64_t window_limit = 128 * mebibyte;
+// xz's decoder counts its own state in its memory besides the dictionary.
+constexpr std::uint64_t xz_memory_limit = window_limit + mebibyte;
+// zstd's window, as a power of two.
+constexpr int zstd_window_log_limit = 27;
+static_assert(std::uint64_t{1} << zstd_window_log_limit == window_limit, "one window limit");
+
+// The most bytes of a zstd frame's head: magic, descriptor, window, dictionary and size.
+constexpr std::size_t zstd_frame_head_most = 18;
 
 // The one decompressed log of the process: its source, the compressed bytes read from it and
 // not yet taken, and the state of its format's decompressor.
@@ -310,12 +345,27 @@ struct decompressor {
     bool ended = false;        // the data ended whole at the end of the file
     // The decompressed bytes held back until the check of their stream or frame passes (or
     // they fill the room): held_bytes up to held, of which up to verified may go out, and up
-    // to released have.
+    // to released have. held_bytes begins at held_from of the decompressed log.
     std::size_t held = 0;
     std::size_t verified = 0;
     std::size_t released = 0;
-    const char* failure = nullptr;
+    std::uint64_t held_from = 0;
+    // Where the last check of the data passed, in the decompressed log, and what the readers'
+    // records were worth against it: of the records read, how many lay within a check.
+    std::uint64_t checked = 0;
+    std::uint64_t checked_counted = 0;
+    long records = 0;
+    long records_checked = 0;
+    const char* failure = nullptr;  // what was wrong, once the bytes before it are out
     bool failure_cut_short = false;
+    std::uint64_t failure_window = 0;  // for too_wide: the window asked for
+    bool unchecked = false;            // some data of the log carries no check of its own
+    // xz: a stream ended, and the NUL bytes of padding after it so far.
+    bool xz_between = false;
+    std::size_t xz_padding = 0;
+    // zstd: the head of the frame being read, as far as it came.
+    unsigned char zstd_head[zstd_frame_head_most] = {};
+    std::size_t zstd_head_count = 0;
 #if PACSAT_WITH_GZIP
     z_stream gzip{};
 #endif
@@ -334,7 +384,17 @@ decompressor active;
 unsigned char compressed_bytes[stream_buffer_size];
 unsigned char held_bytes[256 * 1024];
 char decompressed_buffer[stream_buffer_size];
-char failure_words[64];
+char failure_words[160];
+char warning_words[96];
+
+#if PACSAT_WITH_XZ
+// A decoder of one xz stream: each stream ends on its own, so that a later one that is
+// damaged keeps the records of those before, whose checks passed.
+bool start_xz_stream(decompressor& d) {
+    d.xz = LZMA_STREAM_INIT;
+    return lzma.init(&d.xz, xz_memory_limit, LZMA_TELL_NO_CHECK) == LZMA_OK;
+}
+#endif
 
 // Starts or ends the decompressor of the active log's format; false when it can't start.
 bool start_format(decompressor& d) {
@@ -347,13 +407,14 @@ bool start_format(decompressor& d) {
 #endif
 #if PACSAT_WITH_XZ
         case compression::xz:
-            d.xz = LZMA_STREAM_INIT;
-            return lzma.init(&d.xz, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
+            return start_xz_stream(d);
 #endif
 #if PACSAT_WITH_ZSTD
         case compression::zstd:
             d.zstd = zstd.create();
-            return d.zstd != nullptr && !zstd.is_error(zstd.init(d.zstd));
+            return d.zstd != nullptr && !zstd.is_error(zstd.init(d.zstd)) &&
+                   !zstd.is_error(
+                       zstd.set_parameter(d.zstd, ZSTD_d_windowLogMax, zstd_window_log_limit));
 #endif
 #if PACSAT_WITH_BZIP2
         case compression::bzip2:
@@ -414,7 +475,32 @@ step gzip_step(decompressor& d, unsigned char* out, std::size_t size, std::size_
 }
 #endif
 #if PACSAT_WITH_XZ
+// Between two streams: the NUL bytes of stream padding, in fours, then the next stream, read
+// by a decoder of its own. Ended while the padding so far is whole, going while it is not.
+step xz_between_streams(decompressor& d) {
+    while (d.left > 0 && *d.input == 0) {
+        ++d.input;
+        --d.left;
+        ++d.xz_padding;
+    }
+    if (d.left == 0) {
+        return d.xz_padding % 4 == 0 ? step::ended : step::going;
+    }
+    if (d.xz_padding % 4 != 0) {
+        return step::damaged;
+    }
+    d.xz_between = false;
+    lzma.end(&d.xz);
+    return start_xz_stream(d) ? step::going : step::damaged;
+}
+
 step xz_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    if (d.xz_between) {
+        const step between = xz_between_streams(d);
+        if (d.xz_between || between == step::damaged) {
+            return between;
+        }
+    }
     lzma_stream& x = d.xz;
     x.next_in = d.input;
     x.avail_in = d.left;
@@ -425,22 +511,83 @@ step xz_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t&
     produced = size - x.avail_out;
     d.input = const_cast<unsigned char*>(x.next_in);
     d.left = x.avail_in;
-    if (result == LZMA_STREAM_END) {
-        return step::ended;
+    switch (result) {
+        case LZMA_STREAM_END:
+            d.xz_between = true;
+            d.xz_padding = 0;
+            return step::ended;
+        case LZMA_NO_CHECK:
+            d.unchecked = true;
+            return step::going;
+        case LZMA_MEMLIMIT_ERROR:
+            d.failure_window = lzma.memusage(&x);
+            return step::too_wide;
+        case LZMA_OK:
+        case LZMA_BUF_ERROR:
+            // No progress at the end of the input: the caller finds the data cut short.
+            return step::going;
+        default:
+            return step::damaged;
     }
-    // No progress at the end of the input: the caller finds the data cut short.
-    return result == LZMA_OK || result == LZMA_BUF_ERROR ? step::going : step::damaged;
 }
 #endif
 #if PACSAT_WITH_ZSTD
+// The window a zstd frame's head declares, once its head is in hand; 0 while it is not.
+std::uint64_t zstd_window(const unsigned char* head, std::size_t count) {
+    if (count < 6) {
+        return 0;
+    }
+    const unsigned descriptor = head[4];
+    if ((descriptor & 0x20) == 0) {
+        // A window descriptor: an exponent and an eighth of it as mantissa.
+        const std::uint64_t base = std::uint64_t{1} << (10 + (head[5] >> 3));
+        return base + base / 8 * (head[5] & 7u);
+    }
+    // A single segment: the window is the frame's content size, after any dictionary id.
+    constexpr std::size_t dictionary_id_sizes[] = {0, 1, 2, 4};
+    constexpr std::size_t content_size_sizes[] = {1, 2, 4, 8};
+    const std::size_t at = 5 + dictionary_id_sizes[descriptor & 3u];
+    const std::size_t size = content_size_sizes[descriptor >> 6];
+    if (count < at + size) {
+        return 0;
+    }
+    std::uint64_t content = 0;
+    for (std::size_t i = size; i > 0; --i) {
+        content = content << 8 | head[at + i - 1];
+    }
+    return size == 2 ? content + 256 : content;
+}
+
+// Keeps the bytes of a frame's head that the decompressor took, up to its longest.
+void keep_zstd_head(decompressor& d, const unsigned char* from, std::size_t taken) {
+    const std::size_t room = sizeof d.zstd_head - d.zstd_head_count;
+    const std::size_t kept = taken < room ? taken : room;
+    std::memcpy(d.zstd_head + d.zstd_head_count, from, kept);
+    d.zstd_head_count += kept;
+    constexpr unsigned char frame_magic[] = {0x28, 0xB5, 0x2F, 0xFD};
+    if (d.zstd_head_count >= 5 && std::memcmp(d.zstd_head, frame_magic, 4) == 0 &&
+        (d.zstd_head[4] & 0x04) == 0) {
+        d.unchecked = true;  // a frame written without its checksum
+    }
+}
+
 step zstd_step(decompressor& d, unsigned char* out, std::size_t size, std::size_t& produced) {
+    if (!d.within_data) {
+        d.zstd_head_count = 0;
+    }
+    const unsigned char* from = d.input;
     ZSTD_inBuffer in = {d.input, d.left, 0};
     ZSTD_outBuffer to = {out, size, 0};
     const std::size_t result = zstd.decompress(d.zstd, &to, &in);
     produced = to.pos;
     d.input += in.pos;
     d.left -= in.pos;
+    keep_zstd_head(d, from, in.pos);
     if (zstd.is_error(result)) {
+        if (zstd.error_code(result) == ZSTD_error_frameParameter_windowTooLarge) {
+            d.failure_window = zstd_window(d.zstd_head, d.zstd_head_count);
+            return step::too_wide;
+        }
         return step::damaged;
     }
     // 0: a frame ended and all of it is out; another may follow.
@@ -494,9 +641,9 @@ step decompress(decompressor& d, unsigned char* out, std::size_t size, std::size
     }
 }
 
-// Reads more compressed bytes from the source: first what its stdio buffer holds (the head
-// that was looked at among them), then from its descriptor, as much as one read gives, so that
-// a pipe is not waited on for more than it has. False after a read fault (errno).
+// Reads more compressed bytes from the source: first what its stdio buffer holds, then from
+// its descriptor, as much as one read gives, so that a pipe is not waited on for more than it
+// has. False after a read fault (errno).
 bool refill(decompressor& d) {
     std::size_t got = 0;
 #if defined(__GLIBC__)
@@ -529,10 +676,8 @@ bool refill(decompressor& d) {
 
 // Ends the decompressed log with a failure of its compressed data, once the bytes before it
 // are out.
-void note_failure(decompressor& d, bool cut_short) {
-    std::snprintf(failure_words, sizeof failure_words, "compressed data %s (%s)",
-                  cut_short ? "cut short" : "damaged", compression_name(d.kind));
-    d.failure = failure_words;
+void note_failure(decompressor& d, const char* what, bool cut_short) {
+    d.failure = what;
     d.failure_cut_short = cut_short;
 }
 
@@ -552,20 +697,22 @@ bool decompress_more(decompressor& d) {
     std::size_t produced = 0;
     const step got = decompress(d, held_bytes + d.held, sizeof held_bytes - d.held, produced);
     d.held += produced;
-    if (got == step::damaged) {
+    if (got == step::damaged || got == step::too_wide) {
         d.held = d.verified;  // what the data's check did not pass is never shown
-        note_failure(d, false);
+        note_failure(d, got == step::damaged ? "damaged" : "too wide", false);
         return true;
     }
     d.within_data = got != step::ended;
-    if (!d.within_data || d.held == sizeof held_bytes) {
-        // The data's own check passed at its end; or a stream longer than the room goes out
-        // unchecked.
+    if (!d.within_data) {
+        // The data's own check passed at its end.
         d.verified = d.held;
+        d.checked = d.held_from + d.held;
+    } else if (d.held == sizeof held_bytes) {
+        d.verified = d.held;  // a stream longer than the room goes out unchecked
     } else if (produced == 0 && d.left == 0 && d.source_ended) {
         // Cut short: what came before is as good as the data was (a download cut off).
         d.verified = d.held;
-        note_failure(d, true);
+        note_failure(d, "cut short", true);
     }
     return true;
 }
@@ -581,6 +728,7 @@ ssize_t read_decompressed(void* cookie, char* into, std::size_t size) {
             return static_cast<ssize_t>(count);
         }
         if (d.released == d.held) {
+            d.held_from += d.held;
             d.released = d.held = d.verified = 0;
         }
         if (d.failure != nullptr) {
@@ -604,6 +752,11 @@ int close_decompressed(void* cookie) {
     return closed;
 }
 
+// The records read from bytes beyond the last check that passed.
+long unchecked_records(const decompressor& d) {
+    return d.checked != d.checked_counted ? 0 : d.records - d.records_checked;
+}
+
 }  // namespace
 
 std::FILE* decompressing(std::FILE* log, compression kind) {
@@ -615,6 +768,10 @@ std::FILE* decompressing(std::FILE* log, compression kind) {
         errno = compression_built(kind) ? ENOMEM : ENOTSUP;
         return nullptr;
     }
+    // The head that told the format is the first of the compressed bytes.
+    std::memcpy(compressed_bytes, peeked_head, peeked_count);
+    d.input = compressed_bytes;
+    d.left = peeked_count;
     d.within_data = true;
     const cookie_io_functions_t functions = {read_decompressed, nullptr, nullptr,
                                              close_decompressed};
@@ -628,11 +785,63 @@ std::FILE* decompressing(std::FILE* log, compression kind) {
     return stream;
 }
 
+bool is_decompressed(std::FILE* log) {
+    return log != nullptr && log == active.stream;
+}
+
+void count_decompressed_record(std::FILE* log) {
+    decompressor& d = active;
+    // A check that passed since the record before covers every record before this one: the
+    // bytes released before this read lie within the stream that the check ended.
+    if (d.checked != d.checked_counted) {
+        d.checked_counted = d.checked;
+        d.records_checked = d.records;
+    }
+    ++d.records;
+    const std::uint64_t read_to = d.held_from + d.released - log_buffered(log);
+    if (read_to <= d.checked) {
+        d.records_checked = d.records;
+    }
+}
+
 std::FILE* compressed_source(std::FILE* log) {
-    return log != nullptr && log == active.stream && active.source != nullptr ? active.source : log;
+    return is_decompressed(log) && active.source != nullptr ? active.source : log;
 }
 
 const char* decompression_failure(std::FILE* log, bool& cut_short) {
-    cut_short = active.failure_cut_short;
-    return log != nullptr && log == active.stream ? active.failure : nullptr;
+    const decompressor& d = active;
+    cut_short = d.failure_cut_short;
+    if (!is_decompressed(log) || d.failure == nullptr) {
+        return nullptr;
+    }
+    const char* name = compression_name(d.kind);
+    if (d.failure_window > 0) {
+        std::snprintf(failure_words, sizeof failure_words,
+                      "compressed data needs a %llu MiB window, beyond the %llu MiB this reads "
+                      "(%s)",
+                      static_cast<unsigned long long>(d.failure_window / mebibyte),
+                      static_cast<unsigned long long>(window_limit / mebibyte), name);
+        return failure_words;
+    }
+    const int length = std::snprintf(failure_words, sizeof failure_words, "compressed data %s (%s)",
+                                     d.failure, name);
+    const long unchecked = unchecked_records(d);
+    if (unchecked == 1 && length > 0) {
+        std::snprintf(failure_words + length, sizeof failure_words - length,
+                      ": the last record could not be verified");
+    } else if (unchecked > 1 && length > 0) {
+        std::snprintf(failure_words + length, sizeof failure_words - length,
+                      ": the last %ld records could not be verified", unchecked);
+    }
+    return failure_words;
+}
+
+const char* decompression_warning(std::FILE* log) {
+    if (!is_decompressed(log) || !active.unchecked) {
+        return nullptr;
+    }
+    std::snprintf(warning_words, sizeof warning_words,
+                  "%s data without a checksum: its records can't be verified",
+                  compression_name(active.kind));
+    return warning_words;
 }

@@ -36,7 +36,14 @@ const char* settle_compressed_end(std::FILE* log, log_outcome& outcome, const ch
     return failure;
 }
 
+void tell_unchecked_data(std::FILE* log, const char* name, line_writer& out, std::FILE* err) {
+    if (const char* warning = decompression_warning(log)) {
+        file_diagnostic(out, err, name, warning);
+    }
+}
+
 void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, std::FILE* err) {
+    tell_unchecked_data(log, name, out, err);
     bool cut_short = false;
     if (const char* failure = decompression_failure(log, cut_short)) {
         file_diagnostic(out, err, name, failure);

@@ -102,6 +102,7 @@ template <class Program, class Sink>
                                                      records_seen* seen = nullptr) {
     typename Program::view record{};
     const report_before_waiting as_records_come(may_wait, out);
+    const bool decompressed = is_decompressed(log);
     for (;;) {
         if (out.failed() && !Program::reads_on_after_write_error) {
             return reader.stopped();
@@ -109,6 +110,9 @@ template <class Program, class Sink>
         const next_record got = reader.next(log, record);
         if (got == next_record::end) {
             return reader.outcome();
+        }
+        if (decompressed) {
+            count_decompressed_record(log);
         }
         if (got == next_record::skipped) {
             continue;
@@ -144,8 +148,12 @@ std::FILE* readable_log(std::FILE* log, const char* name, line_writer& out, std:
 // cut short there, in the words of what was wrong; else the reader's own words.
 const char* settle_compressed_end(std::FILE* log, log_outcome& outcome, const char* reason);
 
-// The positional command lines: a read fault that a log's compressed data made is told on err
-// besides the program's own message.
+// Compressed data of a log that carries no check of its own is told on err, once the log is
+// read.
+void tell_unchecked_data(std::FILE* log, const char* name, line_writer& out, std::FILE* err);
+
+// The positional command lines: data without a check, and a read fault that a log's compressed
+// data made, are told on err besides the program's own message.
 void tell_compressed_fault(std::FILE* log, const char* name, line_writer& out, std::FILE* err);
 
 // "PROGRAM: FILE: reason" for a log that did not end whole; gives the log's status.
@@ -187,6 +195,7 @@ int run_file(Program& program, const run_setup& setup, const char* name, bool fr
             read_log(program, reader, log, may_wait, setup.options.range, sink, tally, out, seen);
         const char* reason = settle_compressed_end(log, outcome, reader.end_reason());
         sink.records_ended(outcome.end == log_end::whole && reason == nullptr, out);
+        tell_unchecked_data(log, name, out, err);
         status = tell_end(outcome, reason, name, out, err);
     } else {
         // No log to report: damaged from its first byte on, as far as records go.

@@ -15,6 +15,16 @@ namespace {
 
 char log_buffer[stream_buffer_size];
 
+// Whether a file can be opened for reading, as the run would open it.
+bool can_be_read(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        return false;
+    }
+    close(descriptor);
+    return true;
+}
+
 }  // namespace
 
 before_waiting_read log_wait;
@@ -40,18 +50,22 @@ std::FILE* open_log(const char* path, bool from_stdin) {
     return log;
 }
 
-bool looks_like_log(const char* path) {
+log_sign sign_of_file(const char* path) {
     struct stat status;
     if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;  // a FIFO is not opened, which could wait for a writer
+        return log_sign::none;  // a FIFO is not opened, which could wait for a writer
     }
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
-        return false;
+        return log_sign::none;
     }
-    const bool log = holds_log(descriptor);
+    const log_sign sign = sign_of(descriptor);
     close(descriptor);
-    return log;
+    return sign;
+}
+
+bool looks_like_log(const char* path) {
+    return sign_of_file(path) != log_sign::none;
 }
 
 piece read_piece_from_source(std::FILE* log, unsigned char* into, std::size_t count,
@@ -75,8 +89,11 @@ bool names_a_log(const char* word) {
         return true;
     }
     struct stat status;
-    if (std::strpbrk(word, "./") == nullptr || stat(word, &status) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_size != 0) {
+    if (stat(word, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const bool empty_with_a_dot = status.st_size == 0 && std::strpbrk(word, "./") != nullptr;
+    if (!empty_with_a_dot && can_be_read(word)) {
         return false;
     }
     // sessview log KB6ABC > KB6ABC: the shell made the report's own file before the run.
@@ -88,10 +105,10 @@ bool names_no_file(const char* word) {
     return stat(word, &status) != 0;
 }
 
-bool holds_log(int descriptor) {
+log_sign sign_of(int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
+        return log_sign::none;
     }
     unsigned char start[log_sign_span];
     std::size_t got = 0;
@@ -107,8 +124,14 @@ bool holds_log(int descriptor) {
         got += static_cast<std::size_t>(count);
     }
     compression kind = compression::none;
-    return std::memchr(start, 0, got) != nullptr ||
-           compression_head(start, got, kind) == head_verdict::compressed;
+    if (compression_head(start, got, kind) == head_verdict::compressed) {
+        return log_sign::compressed;
+    }
+    return std::memchr(start, 0, got) != nullptr ? log_sign::nul_byte : log_sign::none;
+}
+
+bool holds_log(int descriptor) {
+    return sign_of(descriptor) != log_sign::none;
 }
 
 namespace {

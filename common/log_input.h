@@ -21,17 +21,24 @@ std::FILE* open_log(const char* path, bool from_stdin = false);
 // How much of a file's beginning tells whether it is a log.
 constexpr std::size_t log_sign_span = 4096;
 
-// Whether a file is taken for a log: a regular file with a NUL byte in its first 4 KiB, or
-// one that begins with the head of a compressed format. Every kind of log holds one there, and
-// no text or spreadsheet file does. A file that can't be read is no log.
+// What the beginning of a regular file says of it: a log (a NUL byte in its first 4 KiB, as
+// every kind of log holds there, and no text or spreadsheet file does), compressed data (the
+// head of a compressed format), or neither. A file that can't be read says neither.
+enum class log_sign : std::uint8_t { none, nul_byte, compressed };
+log_sign sign_of(int descriptor);  // read from its start
+log_sign sign_of_file(const char* path);
+
+// Whether a file is taken for a log: a regular file whose beginning is a log's or compressed
+// data's. A file that can't be read is no log.
 bool looks_like_log(const char* path);
-// The same of an open file read from its descriptor (where it is read from its start).
+// The same of an open file read from its descriptor.
 bool holds_log(int descriptor);
 
 // Whether a word of a positional command line, in a place that takes no log, names a log all
-// the same (a wildcard named several): a file that looks like a log, or an existing empty
-// regular file (a quiet day, a failed download) that is not standard output's own file and
-// whose name holds a '.' or a '/', as no callsign or view word does.
+// the same (a wildcard named several): a file that looks like a log; or an existing regular
+// file, not standard output's own, that is empty (a quiet day, a failed download) and whose
+// name holds a '.' or a '/', as no callsign or view word does, or that can't be read (a day
+// that can't be opened, which the run tells as such).
 bool names_a_log(const char* word);
 // Whether a word names no file at all.
 bool names_no_file(const char* word);

@@ -293,9 +293,31 @@ std::int64_t map_height(const summary_picture& picture) {
     return 24 + (picture.last_day() - picture.first_day() + 1) * map_cell_height + 40;
 }
 
-void write_table(line_writer& out, const char* table, std::size_t length, std::int64_t top) {
+// The widest and highest document that renderers draw, in pixels.
+constexpr std::int64_t most_pixels = 32767;
+// The most bytes of a table line that fit the widest document.
+constexpr std::size_t most_line_bytes =
+    static_cast<std::size_t>((most_pixels - 40) * 10 / table_character_tenths);
+
+// The bytes of a line that fit the widest document, cut where a character begins.
+std::size_t fitting_length(const char* line, std::size_t length) {
+    if (length <= most_line_bytes) {
+        return length;
+    }
+    std::size_t fit = most_line_bytes;
+    while (fit > 0 && (static_cast<unsigned char>(line[fit]) & 0xC0u) == 0x80u) {
+        --fit;
+    }
+    return fit;
+}
+
+// The table's lines from top on, as many as drawn: when the document can't hold them all, the
+// last line drawn says how many were left out.
+void write_table(line_writer& out, const char* table, std::size_t length, std::int64_t top,
+                 std::int64_t drawn, std::int64_t lines) {
     std::int64_t y = top;
-    for (std::size_t start = 0; start < length;) {
+    std::int64_t line = 0;
+    for (std::size_t start = 0; start < length && line < drawn; ++line) {
         const void* found = std::memchr(table + start, '\n', length - start);
         const std::size_t end =
             found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - table)
@@ -303,11 +325,19 @@ void write_table(line_writer& out, const char* table, std::size_t length, std::i
         if (end > start) {
             put(out, "<text x=\"20\" y=\"").decimal(y);
             put(out, "\" font-family=\"monospace\" xml:space=\"preserve\">");
-            write_xml_text(out, table + start, end - start);
+            write_xml_text(out, table + start, fitting_length(table + start, end - start));
             put(out, "</text>\n");
         }
         y += table_line_height;
         start = end + 1;
+    }
+    if (drawn < lines) {
+        put(out, "<text x=\"20\" y=\"").decimal(y).text("\">");
+        out.decimal(lines - drawn);
+        put(out, lines - drawn == 1 ? " line" : " lines");
+        put(out,
+            " of the table left out, beyond the tallest picture that renderers draw: the "
+            "text summary holds them all</text>\n");
     }
 }
 
@@ -363,8 +393,14 @@ void write_summary_svg(line_writer& out, const summary_picture& picture, const s
     const std::int64_t lines = line_count(table, table_length, longest);
     const std::int64_t table_width =
         40 + static_cast<std::int64_t>(longest) * table_character_tenths / 10;
-    const std::int64_t width = table_width > page_width ? table_width : page_width;
-    const std::int64_t height = map_end + 10 + lines * table_line_height + 10;
+    const std::int64_t wide = table_width > page_width ? table_width : page_width;
+    const std::int64_t width = wide < most_pixels ? wide : most_pixels;
+    // The lines that fit below the pictures, one of them kept for the line that tells how
+    // many were left out.
+    const std::int64_t room = (most_pixels - map_end - 20) / table_line_height;
+    const std::int64_t drawn = lines <= room ? lines : room - 1;
+    const std::int64_t shown = lines <= room ? lines : room;
+    const std::int64_t height = map_end + 10 + shown * table_line_height + 10;
     write_head(out, width, height);
     put(out, "<title>");
     write_subject(out, picture, subject);
@@ -382,6 +418,6 @@ void write_summary_svg(line_writer& out, const summary_picture& picture, const s
         write_text_at(out, left, pictures_end, nullptr);
         put(out, "No map of hours: the run spans more than 707 days.</text>\n");
     }
-    write_table(out, table, table_length, map_end + 10 + table_line_height);
+    write_table(out, table, table_length, map_end + 10 + table_line_height, drawn, lines);
     put(out, "</svg>\n");
 }

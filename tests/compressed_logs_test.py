@@ -50,6 +50,15 @@ def decompressed_prefix(data, kind):
     return subprocess.run(["zstd", "-q", "-dc"], input=data, capture_output=True).stdout
 
 
+def unverified(records):
+    """The words after a cut's message for the records given from bytes no check passed."""
+    if records == 0:
+        return ""
+    if records == 1:
+        return ": the last record could not be verified"
+    return ": the last %d records could not be verified" % records
+
+
 def random_logs(seed):
     """A random log of each kind, from the fixtures' encoders."""
     rng = random.Random(seed)
@@ -141,14 +150,15 @@ class Compressed(LogTest):
                     log = self.file("cut.seu" + SUFFIX[kind], packed[:cut])
                     prefix = decompressed_prefix(packed[:cut], kind)
                     whole = len(prefix) // 19
+                    # Every record given came from bytes that no check passed.
+                    message = "washview: %s: compressed data cut short (%s)%s\n" % (
+                        log, kind, unverified(whole))
                     status, out, err = run(WASHVIEW, "--json", log)
-                    self.assertEqual((1, "washview: %s: compressed data cut short (%s)\n"
-                                      % (log, kind)), (status, err))
+                    self.assertEqual((1, message), (status, err))
                     self.assertEqual([r["log_time"] for r in records[:whole]],
                                      [r["log_time"] for r in json_lines(out)])
                     status, out, err = run(WASHVIEW, log)
-                    self.assertEqual((254, "washview: %s: compressed data cut short (%s)\n"
-                                      % (log, kind)), (status, err))
+                    self.assertEqual((254, message), (status, err))
                     self.assertTrue(out.endswith(b"File <%s> cannot be read.\n" % log.encode()))
             damaged = bytearray(packed)
             damaged[len(packed) // 2] ^= 0x55
@@ -195,8 +205,8 @@ class Compressed(LogTest):
                     expected = expected.replace(name.encode() + b" <==", log.encode() + b" <==")
                 self.assertEqual((0, expected, ""), (status, out, err))
                 status, _, err = run(CASTVIEW, plain[0], "-b", logs[1])
-                self.assertEqual((255, "castview - Error: cannot write %s: it holds a log "
-                                  "(a NUL byte in its first 4 KiB)\n" % logs[1]), (status, err))
+                self.assertEqual((255, "castview - Error: cannot write %s: it holds "
+                                  "compressed data\n" % logs[1]), (status, err))
 
     @unittest.skipIf(len(BUILT) == 4, "every format is read by this build")
     def test_a_format_this_build_does_not_read_is_named(self):

@@ -33,12 +33,76 @@ def iso(t):
     return datetime.fromtimestamp(t, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
+# What a program under test may write and how long it may run: a program that runs away (a
+# loop that writes without end) must neither fill the disk nor outlive its test. The limits of
+# this process are those of every program it starts: files of at most WRITE_LIMIT bytes, and
+# CPU_SECONDS of processor time; run() also bounds the output it collects and the time a run
+# takes.
+WRITE_LIMIT = 256 << 20
+CPU_SECONDS = 240
+RUN_SECONDS = 120
+
+
+def _limit_this_process():
+    import resource
+    for kind, most in ((resource.RLIMIT_FSIZE, WRITE_LIMIT), (resource.RLIMIT_CPU, CPU_SECONDS)):
+        soft, hard = resource.getrlimit(kind)
+        if hard == resource.RLIM_INFINITY or hard > most:
+            resource.setrlimit(kind, (most, most))
+
+
+_limit_this_process()
+
+
+def _collect(pipe, into):
+    """Reads a program's stream until it ends or passes WRITE_LIMIT."""
+    while True:
+        chunk = pipe.read(1 << 16)
+        if not chunk:
+            return
+        into.append(chunk)
+        if sum(map(len, into)) > WRITE_LIMIT:
+            into.append(None)
+            return
+
+
 def run(program, *args, stdin=b"", cwd=None):
     """Status, standard output and standard error of a run; standard input is the bytes
-    given, or a descriptor."""
-    feed = dict(stdin=stdin) if isinstance(stdin, int) else dict(input=stdin)
-    done = subprocess.run([program, *args], capture_output=True, cwd=cwd, **feed)
-    return done.returncode, done.stdout, done.stderr.decode()
+    given, or a descriptor. A run that writes more than WRITE_LIMIT bytes to a stream or
+    takes longer than RUN_SECONDS is killed, and fails the test."""
+    import threading
+    feed = stdin if isinstance(stdin, int) else subprocess.PIPE
+    with subprocess.Popen([program, *args], stdin=feed, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=cwd) as child:
+        streams = ([], [])
+        readers = [threading.Thread(target=_collect, args=(pipe, into), daemon=True)
+                   for pipe, into in zip((child.stdout, child.stderr), streams)]
+        for reader in readers:
+            reader.start()
+        if feed == subprocess.PIPE:
+            try:
+                child.stdin.write(stdin)
+            except BrokenPipeError:
+                pass
+            try:
+                child.stdin.close()
+            except BrokenPipeError:
+                pass
+        deadline = RUN_SECONDS
+        for reader in readers:
+            reader.join(deadline)
+        ran_away = any(reader.is_alive() for reader in readers) or any(
+            None in into for into in streams)
+        if ran_away:
+            child.kill()
+        status = child.wait()
+        for reader in readers:
+            reader.join()
+    if ran_away:
+        raise AssertionError("%s %s wrote more than %d bytes or ran longer than %d s"
+                             % (program, " ".join(args), WRITE_LIMIT, RUN_SECONDS))
+    out, err = (b"".join(into) for into in streams)
+    return status, out, err.decode()
 
 
 def json_lines(data):

@@ -8,11 +8,13 @@ renderer where one is installed, and kept within its sizes.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 from collections import defaultdict
+from datetime import datetime, timezone
 
 from fixtures import (DAY, LogTest, activity, bl, bl_header, iso, json_lines,
                       programs_from_argv, run, seu)
@@ -130,9 +132,9 @@ class Pictures(LogTest):
                 by_hour[iso(time)[:13].replace("T", " ") + ":00"] += figure(value)
         return program, words, paths, by_day, by_hour
 
-    def svg(self, program, *args):
-        status, out, err = run(program, "--svg", *args)
-        self.assertEqual((0, ""), (status, err))
+    def svg(self, program, *args, status=0):
+        got, out, err = run(program, "--svg", *args)
+        self.assertEqual((status, status != 0), (got, err != ""), err)
         return out
 
     def test_a_month_with_two_missing_days(self):
@@ -256,7 +258,24 @@ class Pictures(LogTest):
         self.assertLess(len(out), 5 * 1000 * 1000)
         self.assertEqual(51, len(bars_of(root)))
         self.assertEqual({}, cells_of(root))
-        self.assertEqual(days + 2, len(table_lines(root)))  # the head, the banner, the days
+        # No renderer draws a document beyond 32,767 pixels: the table's first lines are
+        # drawn, and a line says how many of the others were left out.
+        self.assertLessEqual(int(root.get("height")), 32767)
+        drawn = table_lines(root)
+        told = re.fullmatch(r"(\d+) lines of the table left out, beyond the tallest picture "
+                            r"that renderers draw: the text summary holds them all",
+                            [text.text for text in root.iter(SVG + "text")][-1])
+        self.assertEqual(days + 2, len(drawn) + int(told.group(1)))  # head, banner, days
+        self.assertEqual(["day", "==> %s <== whole" % log],
+                         [line.split()[0] if i == 0 else line for i, line in
+                          enumerate(drawn[:2])])
+        self.assertTrue(drawn[2].startswith("1992-03-10 "), drawn[2])
+        self.assertTrue(drawn[-1].startswith(datetime.fromtimestamp(
+            DAY + 86400 * (len(drawn) - 3), timezone.utc).strftime("%Y-%m-%d ")), drawn[-1])
+        # A name longer than the widest document is cut to fit it.
+        long_name = os.path.join(self.dir.name, "d" * 250, *["x" * 250] * 19)
+        root = parse(self.svg(WASHVIEW, "--summary", log, long_name, status=2))
+        self.assertLessEqual(int(root.get("width")), 32767)
 
     def test_usage(self):
         for args, message in [
@@ -277,6 +296,9 @@ class Pictures(LogTest):
                                 (SESSVIEW, "activity-sample.log"),
                                 (WASHVIEW, "seu-sample.log")]:
             documents.append(self.svg(program, "--summary", os.path.join(SAMPLES, sample)))
+        # The tallest document: 50 years of days, the table cut to fit.
+        documents.append(self.svg(WASHVIEW, "--summary=day", self.file(
+            "fifty.seu", b"".join(upset_record(DAY + 86400 * day, 0) for day in range(18262)))))
         for document in documents:
             done = subprocess.run(["rsvg-convert", "-o", os.path.join(self.dir.name, "p.png")],
                                   input=document, capture_output=True)
