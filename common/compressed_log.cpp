@@ -585,6 +585,8 @@ step zstd_step(decompressor& d, unsigned char* out, std::size_t size, std::size_
     keep_zstd_head(d, from, in.pos);
     if (zstd.is_error(result)) {
         if (zstd.error_code(result) == ZSTD_error_frameParameter_windowTooLarge) {
+            // The rest of the head, which the decompressor may not have taken.
+            keep_zstd_head(d, d.input, d.left);
             d.failure_window = zstd_window(d.zstd_head, d.zstd_head_count);
             return step::too_wide;
         }

@@ -13,10 +13,15 @@ import gzip
 import lzma
 import os
 import random
+import select
 import shutil
+import struct
 import subprocess
 import sys
+import threading
+import time
 import unittest
+import zlib
 
 from fixtures import (DAY, LogTest, activity, bl, bl_header, json_lines, programs_from_argv, run,
                       seu)
@@ -57,6 +62,79 @@ def unverified(records):
     if records == 1:
         return ": the last record could not be verified"
     return ": the last %d records could not be verified" % records
+
+
+def fed_in_two(program, words, data, split, pause=0.1):
+    """A run whose standard input is a pipe that gives data[:split], pauses, then the rest."""
+    read_end, write_end = os.pipe()
+
+    def feed():
+        try:
+            os.write(write_end, data[:split])
+            time.sleep(pause)
+            with open(write_end, "wb", closefd=True) as rest:
+                rest.write(data[split:])
+        except BrokenPipeError:
+            pass
+
+    with subprocess.Popen([program, *words], stdin=read_end, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as child:
+        os.close(read_end)
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        try:
+            out, err = child.communicate(timeout=60)
+        finally:
+            child.kill()
+            feeder.join()
+    return child.returncode, out, err.decode()
+
+
+def lines_within(stream, count, seconds):
+    """count lines of a pipe, each within the time given: a run that holds them back fails."""
+    lines = []
+    descriptor = stream.fileno()
+    pending = b""
+    while len(lines) < count:
+        ready, _, _ = select.select([descriptor], [], [], seconds)
+        if not ready:
+            raise AssertionError("%d of %d lines came in time" % (len(lines), count))
+        chunk = os.read(descriptor, 1 << 16)
+        if not chunk:
+            break
+        pending += chunk
+        *whole, pending = pending.split(b"\n")
+        lines += [line + b"\n" for line in whole]
+    return lines
+
+
+def xz_with_dictionary_code(data, code):
+    """An xz stream of data whose block header declares the LZMA2 dictionary of the code
+    given (40: 4 GiB), its CRC made right."""
+    stream = bytearray(lzma.compress(data))
+    start = 12  # after the stream header
+    size = (stream[start] + 1) * 4
+    flags = stream[start + 1]
+    at = start + 2
+    for present in (0x40, 0x80):  # compressed and uncompressed sizes, as varints
+        if flags & present:
+            while stream[at] & 0x80:
+                at += 1
+            at += 1
+    assert stream[at:at + 2] == b"\x21\x01", "one LZMA2 filter"
+    stream[at + 2] = code
+    stream[start + size - 4:start + size] = struct.pack(
+        "<I", zlib.crc32(bytes(stream[start:start + size - 4])))
+    return bytes(stream)
+
+
+def zstd_with_window_byte(data, descriptor):
+    """A zstd frame of data (made from a pipe, so with a window descriptor) whose window
+    descriptor is the byte given (22 << 3: a 4 GiB window)."""
+    frame = bytearray(compress(data, "zstd"))
+    assert frame[4] & 0x20 == 0, "a frame with a window descriptor"
+    frame[5] = descriptor
+    return bytes(frame)
 
 
 def random_logs(seed):
@@ -207,6 +285,141 @@ class Compressed(LogTest):
                 status, _, err = run(CASTVIEW, plain[0], "-b", logs[1])
                 self.assertEqual((255, "castview - Error: cannot write %s: it holds "
                                   "compressed data\n" % logs[1]), (status, err))
+
+    def records_of(self, out):
+        return [r["log_time"] for r in json_lines(out)]
+
+    def test_a_head_that_comes_in_pieces_from_a_pipe(self):
+        """A head is known by its bytes, not by how many one read of a pipe gives."""
+        data = sample("seu-sample.log")
+        plain = {program: sample(name) for program, name in (
+            (CASTVIEW, "broadcast-sample.log"), (SESSVIEW, "activity-sample.log"),
+            (WASHVIEW, "seu-sample.log"))}
+        for kind in self.formats():
+            packed = compress(data, kind)
+            for split in (1, 3, 11):
+                with self.subTest(kind=kind, split=split):
+                    status, out, err = fed_in_two(WASHVIEW, ["--json", "-"], packed, split)
+                    self.assertEqual((0, "", self.records_of(run(WASHVIEW, "--json", "-",
+                                                                 stdin=data)[1])),
+                                     (status, err, self.records_of(out)))
+            # Every program, on both command lines, a head split after its first byte.
+            for program, log in plain.items():
+                for words in (["--json", "-"], ["/dev/stdin"]):
+                    with self.subTest(kind=kind, program=os.path.basename(program), words=words):
+                        self.assertEqual(run(program, *words, stdin=log),
+                                         fed_in_two(program, words, compress(log, kind), 1))
+
+    def test_a_damaged_stream_keeps_the_streams_before_it(self):
+        """Several streams (members, frames): one damaged keeps every record of those before,
+        whose checks passed; a stream of another format after one of xz is damaged data."""
+        records = [seu(DAY + 60 * i, i, 2, 3, 4, 1, 7, 1)[0] for i in range(10)]
+        first, second = b"".join(records[:5]), b"".join(records[5:])
+        # A byte of each format's check of its data, counted from the stream's end.
+        check_byte = {"gzip": -8, "xz": -12, "zstd": -1, "bzip2": -2}
+        cases = [(kind, kind) for kind in self.formats()]
+        if {"xz", "bzip2"} <= set(self.formats()):
+            cases.append(("xz", "bzip2"))
+        for kind, later in cases:
+            with self.subTest(kind=kind, later=later):
+                damaged = bytearray(compress(second, later))
+                damaged[check_byte[later]] ^= 0x01
+                log = self.file("two.seu" + SUFFIX[kind], compress(first, kind) + damaged)
+                status, out, err = run(WASHVIEW, "--json", log)
+                self.assertEqual((1, "washview: %s: compressed data damaged (%s)\n" % (log, kind),
+                                  [DAY + 60 * i for i in range(5)]),
+                                 (status, err, self.records_of(out)))
+
+    def test_a_whole_stream_comes_out_before_the_pipe_goes_on(self):
+        records = [seu(DAY + 60 * i, i, 2, 3, 4, 1, 7, 1)[0] for i in range(4)]
+        for kind in self.formats():
+            with self.subTest(kind=kind):
+                with subprocess.Popen([WASHVIEW, "--json", "-"], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE) as child:
+                    try:
+                        child.stdin.write(compress(b"".join(records[:2]), kind))
+                        child.stdin.flush()
+                        early = lines_within(child.stdout, 2, seconds=10)
+                        child.stdin.write(compress(b"".join(records[2:]), kind))
+                        child.stdin.close()
+                        rest = child.stdout.read()
+                        status = child.wait(timeout=30)
+                    finally:
+                        if child.poll() is None:
+                            child.kill()
+                self.assertEqual([DAY, DAY + 60], self.records_of(b"".join(early)))
+                self.assertEqual([DAY + 120, DAY + 180], self.records_of(rest))
+                self.assertEqual(0, status)
+
+    def test_a_window_beyond_the_limit_is_refused(self):
+        """A header that declares a 4 GiB window takes no such memory: the stream is refused,
+        and the streams before it kept."""
+        records = [seu(DAY + 60 * i, i, 2, 3, 4, 1, 7, 1)[0] for i in range(6)]
+        wide = {"xz": xz_with_dictionary_code(b"".join(records[3:]), 40),
+                "zstd": zstd_with_window_byte(b"".join(records[3:]), 22 << 3)}
+        for kind in set(wide) & set(self.formats()):
+            with self.subTest(kind=kind):
+                log = self.file("wide.seu" + SUFFIX[kind],
+                                compress(b"".join(records[:3]), kind) + wide[kind])
+                message = ("washview: %s: compressed data needs a 4096 MiB window, beyond the "
+                           "128 MiB this reads (%s)\n" % (log, kind))
+                status, out, err = run(WASHVIEW, "--json", log)
+                self.assertEqual((1, message, [DAY, DAY + 60, DAY + 120]),
+                                 (status, err, self.records_of(out)))
+                status, out, err = run(WASHVIEW, log)
+                self.assertEqual((254, message), (status, err))
+
+    def test_data_without_a_check_is_told(self):
+        data = sample("seu-sample.log")
+        unchecked = {"xz": lambda d: lzma.compress(d, check=lzma.CHECK_NONE),
+                     "zstd": lambda d: subprocess.run(["zstd", "-q", "-c", "--no-check"], input=d,
+                                                      capture_output=True, check=True).stdout}
+        plain = self.file("plain.seu", data)
+        for kind in set(unchecked) & set(self.formats()):
+            with self.subTest(kind=kind):
+                # Two streams of it: told once for the log.
+                log = self.file("day.seu" + SUFFIX[kind], unchecked[kind](data) * 2)
+                message = ("washview: %s: %s data without a checksum: its records can't be "
+                           "verified\n" % (log, kind))
+                for words in (["--json"], []):
+                    status, out, err = run(WASHVIEW, *words, log)
+                    self.assertEqual((0, message), (status, err))
+                    self.assertEqual(run(WASHVIEW, *words, self.file("twice.seu", data * 2))[1]
+                                     .replace(b"twice.seu", b"LOG"),
+                                     out.replace(os.path.basename(log).encode(), b"LOG"))
+                # Data with its check says nothing.
+                self.assertEqual((0, ""), run(WASHVIEW, "--json", self.file(
+                    "checked.seu" + SUFFIX[kind], compress(data, kind)))[::2])
+        self.assertEqual((0, ""), run(WASHVIEW, "--json", plain)[::2])
+
+    def test_heads_known_only_whole(self):
+        """Bytes that begin a head but are none are an uncompressed log, read whole; three bytes
+        of gzip's head alone are a log cut short; an empty bzip2 stream holds no record."""
+        no_heads = [
+            b"\x1f\x8b\x08\x20",  # a reserved gzip flag
+            b"\x1f\x8b\x07\x00",  # not deflate
+            b"\xfd7zXZ\x00\x00\x01\x00\x00\x00\x00",  # stream flags whose CRC is wrong
+            b"\xfd7zXZ\x00\x00\x10" + struct.pack("<I", zlib.crc32(b"\x00\x10")),  # no check
+            b"\x28\xb5\x2f\xfd\x08",  # zstd's reserved bit
+            b"BZh0",  # block size 0
+            b"BZh91AY&S\x00",  # a block magic that goes wrong at its last byte
+        ]
+        for head in no_heads:
+            first = head + bytes(19 - len(head))
+            second = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+            log = self.file("odd.seu", first + second)
+            with self.subTest(head=head):
+                status, out, err = run(WASHVIEW, "--json", log)
+                self.assertEqual((0, "", [struct.unpack_from("<I", first)[0], DAY]),
+                                 (status, err, self.records_of(out)))
+                status, out, err = run(WASHVIEW, log)
+                self.assertEqual((0, "", 5), (status, err, len(out.splitlines())))
+        log = self.file("cut.seu", b"\x1f\x8b\x08")
+        self.assertEqual((1, b"", "washview: %s: record cut short at byte 0\n" % log),
+                         run(WASHVIEW, "--json", log))
+        if "bzip2" in self.formats():
+            log = self.file("empty.seu.bz2", bz2.compress(b""))
+            self.assertEqual((0, b"", ""), run(WASHVIEW, "--json", log))
 
     @unittest.skipIf(len(BUILT) == 4, "every format is read by this build")
     def test_a_format_this_build_does_not_read_is_named(self):

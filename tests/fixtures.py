@@ -66,14 +66,27 @@ def _collect(pipe, into):
             return
 
 
-def run(program, *args, stdin=b"", cwd=None):
+def _without_file_privileges():
+    """In a child about to run a program as root: the program gets no power over files'
+    permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), as an operator's account has none."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    capability_bounding_set_drop = 24
+    for capability in (1, 2):
+        if libc.prctl(capability_bounding_set_drop, capability, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "cannot drop a capability")
+
+
+def run(program, *args, stdin=b"", cwd=None, unprivileged=False):
     """Status, standard output and standard error of a run; standard input is the bytes
     given, or a descriptor. A run that writes more than WRITE_LIMIT bytes to a stream or
-    takes longer than RUN_SECONDS is killed, and fails the test."""
+    takes longer than RUN_SECONDS is killed, and fails the test. An unprivileged run is
+    bound by files' permissions also where the tests run as root."""
     import threading
     feed = stdin if isinstance(stdin, int) else subprocess.PIPE
+    drop = _without_file_privileges if unprivileged and os.geteuid() == 0 else None
     with subprocess.Popen([program, *args], stdin=feed, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, cwd=cwd) as child:
+                          stderr=subprocess.PIPE, cwd=cwd, preexec_fn=drop) as child:
         streams = ([], [])
         readers = [threading.Thread(target=_collect, args=(pipe, into), daemon=True)
                    for pipe, into in zip((child.stdout, child.stderr), streams)]

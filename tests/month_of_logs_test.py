@@ -8,6 +8,7 @@ midnight, the same records in two downloads (--unique), and a month by day with 
 
 import csv
 import os
+import struct
 import subprocess
 import unittest
 
@@ -243,6 +244,31 @@ class Month(LogTest):
         status, out, err = run(SESSVIEW, "--json", "--unique", act, more)
         self.assertEqual([(act, 1), (act, 2), (more, 2)],
                          [(r["file"], r["record"]) for r in json_lines(out)])
+
+    def test_unique_takes_a_record_for_another_only_when_every_byte_is_the_same(self):
+        def bl_record(time, body):
+            return struct.pack("<HI", len(body) + 4, time) + body
+
+        body = bytes(range(96))
+        beyond_the_kept = body[:90] + bytes([body[90] ^ 1]) + body[91:]
+        upset = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+        cases = [  # program, the logs' bytes, records kept, the logs that left one out
+            (CASTVIEW, [bl_header(3) + bl_record(DAY, body),
+                        bl_header(3) + bl_record(DAY, beyond_the_kept)], 2, []),
+            (WASHVIEW, [upset, upset[:-1] + bytes([upset[-1] ^ 1])], 2, []),
+            # The time before a body counts, and a record again is left out.
+            (CASTVIEW, [bl_header(3) + bl_record(DAY, body[:80]),
+                        bl_header(3) + bl_record(DAY + 60, body[:80]),
+                        bl_header(3) + bl_record(DAY + 60, body[:80])], 2, [2]),
+        ]
+        for program, logs, kept, leaving in cases:
+            with self.subTest(program=os.path.basename(program), logs=len(logs)):
+                paths = [self.file("%s.log" % "abc"[i], data) for i, data in enumerate(logs)]
+                status, out, err = run(program, "--json", "--unique", *paths)
+                self.assertEqual((0, kept), (status, len(json_lines(out))))
+                self.assertEqual("".join("%s: %s: 1 record left out: an earlier log held it\n"
+                                         % (os.path.basename(program), paths[i])
+                                         for i in leaving), err)
 
     def test_a_month_by_day_ends_in_its_sum(self):
         status, out, _ = run(WASHVIEW, "--summary=day,total", self.seu[0], self.seu[0])

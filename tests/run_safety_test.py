@@ -91,6 +91,24 @@ class Wildcards(LogTest):
                 for log in logs:
                     self.assertEqual(data, contents(log), "no log is written")
 
+    def test_a_day_that_cannot_be_read_is_a_log_that_cannot_be_opened(self):
+        cases = [  # program, log bytes, the report of one as the samples keep it
+            (CASTVIEW, sample("broadcast-sample.log"), sample("broadcast-sample.commands.out")),
+            (SESSVIEW, sample("activity-sample.log"), sample("activity-sample.out")),
+            (WASHVIEW, sample("seu-sample.log"), sample("seu-sample.out")),
+        ]
+        for program, data, one in cases:
+            with self.subTest(program=os.path.basename(program)):
+                first = self.file("day-10.log", data)
+                unread = self.file("day-11.log", data)
+                os.chmod(unread, 0)
+                message = "%s: %s: Permission denied\n" % (os.path.basename(program), unread)
+                status, out, err = run(program, first, unread, unprivileged=True)
+                self.assertEqual((2, b"==> %s <==\n" % first.encode() + one, message),
+                                 (status, out, err))
+                status, _, err = run(program, "--json", first, unread, unprivileged=True)
+                self.assertEqual((2, message), (status, err))
+
     def test_a_log_is_known_by_a_nul_byte_anywhere_in_its_first_4_kib(self):
         first = self.file("a.seu", sample("seu-sample.log"))
         # 32 records without a zero byte, then one with: the NUL byte lies at byte 608 on.
@@ -178,6 +196,30 @@ class NoRunWritesIntoALog(LogTest):
                          b"HH:MM   Req'd     Tx'd    OvrWr     TooOld    Ended    Fopen   PFHerr"
                          b"   EOF\n00:00        0        0          0        0        0        0"
                          b"        0        0  (      0)\n", out)
+
+    def test_a_spreadsheet_file_that_cannot_be_read_is_refused(self):
+        """What a file that may be written but not read holds is not known: it may be a log."""
+        day = bl_header(3) + bl(DAY, start_cmds=4)[0]
+        log = self.file("bl.log", day)
+        target = self.file("day.log", day)
+        reason = "its head can't be read (Permission denied)"
+        for words, status, message in [
+            (["--view=none", "--export=" + target, log], 2,
+             "castview: %s: %s\n" % (target, reason)),
+            ([log, "-b", target], 255, "castview - Error: cannot write %s: %s\n" % (target, reason)),
+        ]:
+            with self.subTest(words=words):
+                os.chmod(target, 0o200)
+                got = run(CASTVIEW, *words, unprivileged=True)
+                self.assertEqual((status, message), (got[0], got[2]))
+                os.chmod(target, 0o600)
+                self.assertEqual(day, contents(target))
+        # An empty one holds nothing: it takes the head and the row.
+        rows = self.file("rows.csv", b"")
+        os.chmod(rows, 0o200)
+        self.assertEqual(0, run(CASTVIEW, log, "-b", rows, unprivileged=True)[0])
+        os.chmod(rows, 0o600)
+        self.assertEqual(2, contents(rows).count(b"\n"))
 
     def test_a_name_turned_into_a_log_while_the_run_starts(self):
         """The file opened is asked, not only its name: a link to a log put in the name's
