@@ -107,6 +107,13 @@ run_result run_program(const std::string& program, const std::vector<std::string
     return run_program_as(program, args, setup);
 }
 
+namespace {
+
+constexpr long most_written_by_a_run = 256L << 20;
+constexpr unsigned most_seconds_of_a_run = 120;
+
+}  // namespace
+
 run_result run_program_as(const std::string& program, const std::vector<std::string>& args,
                           const program_setup& setup) {
     temp_dir capture;
@@ -158,12 +165,18 @@ run_result run_program_as(const std::string& program, const std::vector<std::str
             dup2(err, 2);
         }
         signal(SIGPIPE, SIG_DFL);
+        // A program that runs away neither fills the disk nor outlives its test: its files
+        // are bounded (SIGXFSZ ends it past the bound; under a test's own bound, the write
+        // fails instead), and so is its time.
+        const long file_size_limit =
+            setup.file_size_limit >= 0 ? setup.file_size_limit : most_written_by_a_run;
         if (setup.file_size_limit >= 0) {
             signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit = {static_cast<rlim_t>(setup.file_size_limit),
-                                  static_cast<rlim_t>(setup.file_size_limit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
         }
+        const rlimit size_limit = {static_cast<rlim_t>(file_size_limit),
+                                   static_cast<rlim_t>(file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &size_limit);
+        alarm(most_seconds_of_a_run);
         execve(program.c_str(), argv.data(), environ);
         _exit(127);
     }

@@ -55,7 +55,8 @@ struct program_setup {
 };
 
 // Runs a built program as the setup says. status is the exit status, or minus the signal
-// that ended the program.
+// that ended the program: a program that writes a file past 256 MiB, or runs past 120 s, is
+// killed.
 run_result run_program_as(const std::string& program, const std::vector<std::string>& args,
                           const program_setup& setup);
 
