@@ -107,6 +107,7 @@ bool load(const char* library, std::initializer_list<routine> routines) {
     for (const routine& each : routines) {
         *each.address = dlsym(handle, each.name);
         if (*each.address == nullptr) {
+            dlclose(handle);  // a library that lacks a routine is not used, nor kept mapped
             return false;
         }
     }

@@ -15,6 +15,7 @@ import os
 import random
 import select
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -137,6 +138,22 @@ def zstd_with_window_byte(data, descriptor):
     return bytes(frame)
 
 
+# Stand-ins for zlib, built by a test into a folder of its own.
+ZLIB_THAT_CANNOT_START = """/* a zlib whose start fails */
+int inflateInit2_(void *s, int w, const char *v, int n) { return -4; }
+int inflate(void *s, int f) { return -2; }
+int inflateReset(void *s) { return -2; }
+int inflateEnd(void *s) { return 0; }
+"""
+ZLIB_WITHOUT_RESET = """/* a zlib without inflateReset, that says when it is loaded */
+#include <unistd.h>
+__attribute__((constructor)) static void loaded(void) { write(2, "stand-in loaded\\n", 16); }
+int inflateInit2_(void *s, int w, const char *v, int n) { return -4; }
+int inflate(void *s, int f) { return -2; }
+int inflateEnd(void *s) { return 0; }
+"""
+
+
 def random_logs(seed):
     """A random log of each kind, from the fixtures' encoders."""
     rng = random.Random(seed)
@@ -253,6 +270,20 @@ class Compressed(LogTest):
                         self.assertEqual([], json_lines(out))
             rows = json_lines(run(WASHVIEW, "--summary", "--json", log)[1])
             self.assertIn(rows[0]["end"], ("damaged", "cut_short"))
+
+    def test_a_cut_counts_only_the_records_that_no_check_passed(self):
+        records = [seu(DAY + 60 * i, i, 2, 3, 4, 1, 7, 1)[0] for i in range(40)]
+        for kind in self.formats():
+            with self.subTest(kind=kind):
+                first = compress(b"".join(records[:5]), kind)
+                second = compress(b"".join(records[5:]), kind)
+                cut = second[:len(second) * 3 // 4]
+                given = len(decompressed_prefix(cut, kind)) // 19
+                log = self.file("cut.seu" + SUFFIX[kind], first + cut)
+                status, out, err = run(WASHVIEW, "--json", log)
+                self.assertEqual((1, "washview: %s: compressed data cut short (%s)%s\n"
+                                  % (log, kind, unverified(given)), 5 + given),
+                                 (status, err, len(json_lines(out))))
 
     def test_members_and_frames_are_one_log(self):
         data = sample("activity-sample.log")
@@ -401,7 +432,7 @@ class Compressed(LogTest):
             b"\xfd7zXZ\x00\x00\x01\x00\x00\x00\x00",  # stream flags whose CRC is wrong
             b"\xfd7zXZ\x00\x00\x10" + struct.pack("<I", zlib.crc32(b"\x00\x10")),  # no check
             b"\x28\xb5\x2f\xfd\x08",  # zstd's reserved bit
-            b"BZh0",  # block size 0
+            b"BZh01AY&SY",  # block size 0, before a block's magic
             b"BZh91AY&S\x00",  # a block magic that goes wrong at its last byte
         ]
         for head in no_heads:
@@ -420,6 +451,125 @@ class Compressed(LogTest):
         if "bzip2" in self.formats():
             log = self.file("empty.seu.bz2", bz2.compress(b""))
             self.assertEqual((0, b"", ""), run(WASHVIEW, "--json", log))
+
+    @unittest.skipUnless("gzip" in BUILT and shutil.which("cc"), "gzip or cc is missing")
+    def test_a_decompressor_that_cannot_be_loaded_or_started(self):
+        """A stand-in for zlib on LD_LIBRARY_PATH: one whose start fails, one that lacks a
+        routine (loaded once a run, however many logs ask), and a file that is no library."""
+        log = self.file("day.seu.gz", compress(sample("seu-sample.log"), "gzip"))
+        again = self.file("again.seu.gz", compress(sample("seu-sample.log"), "gzip"))
+        hint = "washview: %s: compressed (gzip): read it through zcat %s | washview -\n"
+        cases = [  # the stand-in's source (None: no library at all), words, status, messages
+            (ZLIB_THAT_CANNOT_START, [log], 1,
+             "washview: %s: Cannot allocate memory\n" % log),
+            (ZLIB_WITHOUT_RESET, [log, again], 1,
+             "stand-in loaded\n" + hint % (log, log) + hint % (again, again)),
+            (None, [log], 1, hint % (log, log)),
+        ]
+        for source, words, status, messages in cases:
+            with self.subTest(source=source and source.splitlines()[0]):
+                folder = os.path.join(self.dir.name, "lib-%d" % cases.index(
+                    (source, words, status, messages)))
+                os.mkdir(folder)
+                library = os.path.join(folder, "libz.so.1")
+                if source is None:
+                    with open(library, "w") as text:
+                        text.write("no library\n")
+                else:
+                    with open(library + ".c", "w") as text:
+                        text.write(source)
+                    subprocess.run(["cc", "-shared", "-fPIC", "-o", library, library + ".c"],
+                                   check=True)
+                done = subprocess.run([WASHVIEW, "--json", *words], capture_output=True,
+                                      timeout=60, env=dict(os.environ, LD_LIBRARY_PATH=folder))
+                self.assertEqual((status, b"", messages),
+                                 (done.returncode, done.stdout, done.stderr.decode()))
+
+    @unittest.skipUnless("gzip" in BUILT, "gzip is not read by this build")
+    def test_a_read_fault_inside_compressed_data_is_a_read_fault(self):
+        """A socket that resets after half a gzip log: the system's reason, status 2, and no
+        record but the log's own."""
+        records = [seu(DAY + 60 * i, i, 2, 3, 4, 1, 7, 1) for i in range(200)]
+        packed = gzip.compress(b"".join(record for record, _ in records), mtime=0)
+        with socket.socket() as server:
+            server.bind(("127.0.0.1", 0))
+            server.listen(1)
+            client = socket.create_connection(server.getsockname())
+            peer, _ = server.accept()
+            with subprocess.Popen([WASHVIEW, "--json", "-"], stdin=client.fileno(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE) as child:
+                client.close()
+                try:
+                    peer.sendall(packed[:len(packed) // 2])
+                    time.sleep(0.2)
+                    peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    peer.close()
+                    out, err = child.communicate(timeout=60)
+                finally:
+                    if child.poll() is None:
+                        child.kill()
+        self.assertEqual((2, "washview: -: Connection reset by peer\n"),
+                         (child.returncode, err.decode()))
+        given = self.records_of(out)
+        self.assertEqual([fields["log_time"] for _, fields in records[:len(given)]], given)
+
+    @unittest.skipUnless("gzip" in BUILT, "gzip is not read by this build")
+    def test_a_stream_longer_than_the_room_held_back(self):
+        """20,000 records, 380,000 bytes: past the 256 KiB held back, they go out unchecked,
+        and all of them come."""
+        data = b"".join(seu(DAY + i, i % 65536, 2, 3, 4, 1, 7, 1)[0] for i in range(20000))
+        self.assertEqual(380000, len(data))
+        status, out, err = run(WASHVIEW, "--json", self.file("long.seu.gz", compress(data, "gzip")))
+        self.assertEqual((0, "", [DAY + i for i in range(20000)]),
+                         (status, err, self.records_of(out)))
+
+    def test_a_cut_log_ends_cut_short_in_its_summary(self):
+        data = b"".join(seu(DAY + 60 * i, i, 2, 3, 4, 1, 7, 1)[0] for i in range(120))
+        for kind in self.formats():
+            packed = compress(data, kind)
+            with self.subTest(kind=kind):
+                cut = packed[:len(packed) * 3 // 4]
+                whole = len(decompressed_prefix(cut, kind)) // 19
+                log = self.file("cut.seu" + SUFFIX[kind], cut)
+                rows = json_lines(run(WASHVIEW, "--summary", "--json", log)[1])
+                self.assertEqual(("cut_short", 19 * whole, whole),
+                                 (rows[0]["end"], rows[0]["end_offset"], rows[0]["records"]))
+
+    @unittest.skipUnless("gzip" in BUILT, "gzip is not read by this build")
+    def test_the_positional_report_goes_out_before_a_compressed_pipe_waits(self):
+        startup = activity(1, DAY)[0]
+        with subprocess.Popen([SESSVIEW, "/dev/stdin"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) as child:
+            try:
+                child.stdin.write(compress(startup, "gzip"))
+                child.stdin.flush()
+                early = lines_within(child.stdout, 4, seconds=10)
+                child.stdin.close()
+                child.stdout.read()
+                status = child.wait(timeout=30)
+            finally:
+                if child.poll() is None:
+                    child.kill()
+        self.assertEqual(b"FTL0 Activity Log for Tue Mar 10 00:00:00 1992\n\n"
+                         b"Time      Activity   Call      Rx Session\n"
+                         b"00:00:00  STARTUP    \n", b"".join(early))
+        self.assertEqual(0, status)
+
+    @unittest.skipUnless("zstd" in BUILT and shutil.which("zstd"), "zstd is missing")
+    def test_a_compressed_file_is_no_spreadsheet_file(self):
+        """Compressed data without a NUL byte in its first 4 KiB (a zstd frame of bytes that
+        don't compress, stored as they are) is no spreadsheet file either: refused, untouched,
+        in words that say what it holds."""
+        log = self.file("one.bl", bl_header(3) + bl(DAY, start_cmds=4)[0])
+        rng = random.Random(7)
+        packed = compress(bytes(rng.randrange(1, 256) for _ in range(10000)), "zstd")
+        self.assertNotIn(b"\0", packed[:4096])
+        sheet = self.file("sheet.zst", packed)
+        status, _, err = run(CASTVIEW, log, "-b", sheet)
+        self.assertEqual((255, "castview - Error: cannot write %s: it holds compressed data\n"
+                          % sheet), (status, err))
+        with open(sheet, "rb") as kept:
+            self.assertEqual(packed, kept.read())
 
     @unittest.skipIf(len(BUILT) == 4, "every format is read by this build")
     def test_a_format_this_build_does_not_read_is_named(self):
