@@ -91,6 +91,11 @@ TEST(GivenTime, EveryFormGivesItsInstant) {
         {"march 10 1992 07:30", 700212600, 0},
         {"Tue, 10 Mar 1992 07:30:15 +0000", 700212615, 0},
         {"Tuesday, 10 Mar 1992 07:30:15 +0200", 700205415, 0},
+        {"31 Mar 1992", 702000000, 0},
+        // A tab is a blank; a time of day alone keeps its fraction and its zone.
+        {"10 Mar\t1992", 700185600, 0},
+        {"07:30:00.5", 700212600, half},
+        {"07:30 UTC", 700212600, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -144,7 +149,12 @@ TEST(GivenTime, TextsThatAreNoTime) {
                              "1992031",
                              "19920310T07",
                              "today 7",
-                             "07:30 today"}) {
+                             "07:30 today",
+                             "marc 10 1992",
+                             "24:00",
+                             "Mar 0 1992",
+                             "19920310xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                             "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}) {
         SCOPED_TRACE(text);
         given_time time;
         EXPECT_FALSE(parse_given_time(text, now, time));
@@ -162,6 +172,7 @@ TEST(GivenTime, DatesWithoutAYearAndDaysWithSlashesSayWhy) {
         {"10/03/92", time_problem::day_first, 1992, 3, 10},  // castview's day
         {"10/03/1992", time_problem::day_first, 1992, 3, 10},
         {"01/02/05", time_problem::day_first, 2005, 2, 1},
+        {"01/01/70", time_problem::day_first, 1970, 1, 1},
         {"1992-03-32", time_problem::no_time, 0, 0, 0},
     };
     for (const auto& c : cases) {
