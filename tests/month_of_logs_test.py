@@ -210,6 +210,37 @@ class Month(LogTest):
         status, out, _ = run(SESSVIEW, "--json", after)
         self.assertIsNone(json_lines(out)[0]["callsign"])
 
+    def test_the_session_table_and_the_record_buffer_go_on_across_logs(self):
+        first = self.file("a.act", activity(3, DAY, session=1, call=b"KB6ABC", ssid=1)[0] +
+                          activity(3, DAY + 1, session=2, call=b"W1AW")[0])
+        short_login = bytearray(activity(3, DAY + 2, session=3, call=b"F6X")[0][:12])
+        short_login[1] = 12
+        second = self.file("b.act", bytes(short_login) + activity(4, DAY + 3, session=1)[0])
+        missing = os.path.join(self.dir.name, "missing.act")
+        for words, status in (([first, second], 0), ([first, missing, second], 2)):
+            with self.subTest(words=words):
+                got, out, _ = run(SESSVIEW, "--text", *words)
+                # The 12-byte LOGIN shows the callsign bytes that W1AW-0 left behind it, in the
+                # next slot of the table; the LOGOUT of session 1 is KB6ABC-1's.
+                self.assertEqual(status, got)
+                self.assertTrue(out.endswith(b"00:00:02  LOGIN        F6XW-0   0  000003\n"
+                                             b"00:00:03  LOGOUT     KB6ABC-1      000001 "
+                                             b"Undefined error  \n"), out)
+
+    def test_unique_tells_what_it_left_out_of_the_range_and_selection_after_the_summary(self):
+        logins = b"".join(activity(3, DAY + i, session=i + 1, call=call)[0]
+                          for i, call in enumerate((b"KB6ABC", b"W1AW", b"F6ABC")))
+        first, second = self.file("a.act", logins), self.file("b.act", logins)
+        done = subprocess.run([SESSVIEW, "--unique", "--call=W1AW", "--summary=total", first,
+                               second], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=60)
+        text = done.stdout.decode()
+        self.assertEqual((0, 1), (done.returncode, text.count("left out")))
+        self.assertTrue(text.endswith("\nsessview: %s: 1 record left out: an earlier log held "
+                                      "it\n" % second), text)
+        self.assertEqual((0, ""), run(SESSVIEW, "--unique", "--since=1992-03-11",
+                                      "--summary=total", first, second)[::2])
+
     def test_unique_leaves_out_what_an_earlier_log_held(self):
         records = [seu(DAY + 60 * i, 1, 2, 3, 4, 1, 7 + i, 1)[0] for i in range(6)]
         first = self.file("first.seu", b"".join(records[:4]))
