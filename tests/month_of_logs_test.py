@@ -30,6 +30,11 @@ SHEET_HEAD = (b"date,Start Cmds,Hole Fills,End Cmds,No -2,No -1,No -3,Bytes requ
               b"Dir Requests,Bytes of Dirs Txd,Ticks,Stations Heard,Eof,Long cmds\n")
 
 
+def contents(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
 def banner(path, first=False):
     return (b"" if first else b"\n") + b"==> %s <==\n" % path.encode()
 
@@ -97,9 +102,32 @@ class Month(LogTest):
              b"00:00 \n" + banner(bl_logs[2]) +
              b"Broadcast activity 12/03/92 - Log is version 3.\n00:00 \n"),
         ]
+        # A word that begins with "-" and names a file is a log; /dev/null is no log.
+        dash_b = self.file("-b", contents(bl_logs[0]))
+        cases += [
+            (CASTVIEW, [bl_logs[0], bl_logs[2], "-b"], 0,
+             banner(bl_logs[0], True) + self.bl_commands(1) + banner(bl_logs[2]) +
+             self.bl_commands(3) + banner("-b") + self.bl_commands(1)),
+            (WASHVIEW, [seu_logs[0], "/dev/null"], 0,
+             SEU_HEAD + b"Tue Mar 10 00:00:00   0x0001  0x0002  0x03  0x04  Fixed   00000007 "
+             b"Wash\n"),
+        ]
         for program, words, status, out in cases:
             with self.subTest(program=os.path.basename(program), words=words):
                 self.assertEqual((status, out, ""), run(program, *words, cwd=self.dir.name))
+        os.remove(dash_b)
+        # The view is the first word beginning with "-" that names no file: the file "-c"
+        # after it takes the rows.
+        status, _, err = run(CASTVIEW, bl_logs[0], bl_logs[2], "-d", "-c", cwd=self.dir.name)
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(SHEET_HEAD + self.sheet_row(1) + self.sheet_row(3),
+                         contents(os.path.join(self.dir.name, "-c")))
+        # Standard output's own file, empty with a "." in its name, is no log: the callsign.
+        with open(os.path.join(self.dir.name, "report.txt"), "wb") as report:
+            done = subprocess.run([SESSVIEW, act[0], "report.txt"], stdout=report,
+                                  stderr=subprocess.PIPE, cwd=self.dir.name, timeout=60)
+        self.assertEqual((0, b""), (done.returncode, done.stderr))
+        self.assertEqual(b"", contents(os.path.join(self.dir.name, "report.txt")))
         # A log named in the middle that is missing is a missing log.
         missing = os.path.join(self.dir.name, "act-03-04.log")
         status, _, err = run(SESSVIEW, act[0], act[2], missing, "KB6ABC")
