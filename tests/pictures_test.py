@@ -7,6 +7,7 @@ renderer where one is installed, and kept within its sizes.
     python3 pictures_test.py CASTVIEW SESSVIEW WASHVIEW SAMPLES_DIR
 """
 
+import calendar
 import os
 import re
 import shutil
@@ -276,6 +277,59 @@ class Pictures(LogTest):
         long_name = os.path.join(self.dir.name, "d" * 250, *["x" * 250] * 19)
         root = parse(self.svg(WASHVIEW, "--summary", log, long_name, status=2))
         self.assertLessEqual(int(root.get("width")), 32767)
+
+    def test_the_rules_of_the_drawing(self):
+        def at(year, month, day, hour=12):
+            return calendar.timegm((year, month, day, hour, 0, 0))
+
+        # An hour whose records add up to 0 keeps its cell, in the shade of 0.
+        log = self.file("quiet.bl", bl_header(3) + broadcast_record(DAY + 3600, 0) +
+                        broadcast_record(DAY + 86400 + 7200, 500))
+        cells = cells_of(parse(self.svg(CASTVIEW, "--summary", log)))
+        self.assertEqual({"1992-03-10 01:00: 0 bytes sent": SHADES[0],
+                          "1992-03-11 02:00: 500 bytes sent": SHADES[5]}, cells)
+        # Nine days: a bar's place and width in tenths of a pixel (a slot of 840 / 9 pixels,
+        # the bar eight tenths of it, from the plot's left edge at 90).
+        log = self.file("nine.seu", b"".join(upset_record(DAY + 86400 * day, 0)
+                                             for day in range(9)))
+        root = parse(self.svg(WASHVIEW, "--summary", log))
+        first = next(rect for rect in root.iter(SVG + "rect") if rect.get("fill") == BAR)
+        self.assertEqual(("99.3", "74.6"), (first.get("x"), first.get("width")))
+        # 24 hour bars: a label every second hour.
+        log = self.file("day.seu", upset_record(DAY + 3600, 0))
+        root = parse(self.svg(WASHVIEW, "--summary", log))
+        labels = [text.text for text in root.iter(SVG + "text")
+                  if text.get("text-anchor") == "middle" and text.get("y") == "286"]
+        self.assertEqual(["%02d:00" % hour for hour in range(0, 24, 2)], labels)
+        # A table wider than the page widens it: 40 pixels and 7.5 a character.
+        wide = self.file("w" * 200 + ".seu", upset_record(DAY, 0))
+        root = parse(self.svg(WASHVIEW, "--summary", wide, log))
+        longest = len("==> %s <== whole" % wide)
+        self.assertEqual(str(40 + longest * 75 // 10), root.get("width"))
+        # The hatch is told in the bars' title; November ends on December 1st: a run with
+        # upsets in October and December misses November alone.
+        october = self.file("oct.seu", upset_record(at(1990, 1, 5), 0) +
+                            upset_record(at(1992, 10, 5), 0))
+        december = self.file("dec.seu", upset_record(at(1992, 12, 1, 0), 0) +
+                             upset_record(at(1993, 12, 5), 0))
+        root = parse(self.svg(WASHVIEW, "--summary", october, december))
+        self.assertIn("; hatched: a time that no log covers",
+                      "".join(root.itertext()))
+        missing = [title for height, title in bars_of(root) if title.endswith("no log")]
+        self.assertEqual(["1992-11: no log"], missing)
+        # A log's span runs from its earliest record to its latest, whatever their order.
+        log = self.file("order.seu", upset_record(DAY + 2 * 86400, 0) + upset_record(DAY, 0))
+        self.assertEqual([(PLOT_HEIGHT, "1992-03-10: 1 upsets"), (0, "1992-03-11: 0 upsets"),
+                          (PLOT_HEIGHT, "1992-03-12: 1 upsets")],
+                         bars_of(parse(self.svg(WASHVIEW, "--summary", log))))
+        # 707 days have their map; 708 have none.
+        for days, mapped in ((707, True), (708, False)):
+            log = self.file("span.seu", upset_record(DAY, 0) +
+                            upset_record(DAY + (days - 1) * 86400, 0))
+            root = parse(self.svg(WASHVIEW, "--summary", log))
+            self.assertEqual((mapped, not mapped), (
+                len(cells_of(root)) == 2,
+                "No map of hours: the run spans more than 707 days." in root.itertext()))
 
     def test_usage(self):
         for args, message in [
