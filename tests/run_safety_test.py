@@ -360,6 +360,12 @@ class NoRowLost(LogTest):
         self.assertEqual([head, self.row, self.row],
                          [line[:len(head)] if i == 0 else line
                           for i, line in enumerate(contents(sheet).splitlines(keepends=True))])
+        # Standard error closed is held, and held read-only: /dev/stderr takes no row.
+        done = subprocess.run(["bash", "-c", '"$@" 2>&-', "run", CASTVIEW, "--view=none",
+                               "--export=/dev/stderr", self.log], stdout=subprocess.PIPE,
+                              timeout=60)
+        self.assertEqual((2, b"Broadcast activity 10/03/92 - Log is version 3.\n00:00 \n"),
+                         (done.returncode, done.stdout))
         # A closed standard output or input fails as it did, without lending its number.
         for redirect, words, message in (('"$@" >&-', [self.log], "write error: Bad file descriptor"),
                                          ('"$@" <&-', ["-"], "-: Bad file descriptor")):
