@@ -15,6 +15,7 @@ it (and said so).
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -67,6 +68,12 @@ CASES = [
     ("washview seu.log --since=1992-03-0\t", "washview seu.log --since=1992-03-02 "),
     ("washview seu.log --until 1992-03-2\t", "washview seu.log --until 1992-03-22 "),
     ("washview --since=1992\t", "washview --since=1992"),
+    # The last day of several logs is the last of them all.
+    ("washview seu.log late.log --until 1992-04-0\t", "washview seu.log late.log --until 1992-04-05 "),
+    ("castview --sv\t", "castview --svg "),
+    # A name that holds a word break: one quoted word; a folder goes on with a "/".
+    ("castview --export=q:\t", "castview --export=q:b\\ c.csv "),
+    ("castview --export=x:\t", "castview --export=x:dir/"),
     # castview's views behind a log.
     ("castview seu.log -b\t", "castview seu.log -b "),
     ("castview seu.log -\tc\t", "castview seu.log -c "),
@@ -83,6 +90,7 @@ CASES_WHERE_EQUALS_BREAKS = [
     ("castview --export=my\t", "castview --export=my\\ log.bin "),
     ("castview --export='my l\t", "castview --export='my log.bin' "),
     ("castview --label=\"my l\t", "castview --label=\"my log.bin\" "),
+    ("castview --export=a\\:\t", "castview --export=a\\:b.csv "),
 ]
 
 # Names as bash's own file completion gives them (that of a command without a completion of its
@@ -114,11 +122,16 @@ class Completion(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp()
         os.mkdir(os.path.join(cls.folder, "logs"))
+        os.mkdir(os.path.join(cls.folder, "x:dir"))
         for name in ("march.csv", "logs/seu-1992.log", "a:b.csv", "my log.bin", "tab\there.log",
-                     "new\nline.log", "star*.log", "stars.log"):
+                     "new\nline.log", "star*.log", "stars.log", "q:b c.csv"):
             open(os.path.join(cls.folder, name), "w").close()
-        shutil.copy(os.path.join(os.path.dirname(COMPLETION), "..", "..", "examples",
-                                 "seu-sample.log"), os.path.join(cls.folder, "seu.log"))
+        sample = os.path.join(os.path.dirname(COMPLETION), "..", "..", "examples",
+                              "seu-sample.log")
+        shutil.copy(sample, os.path.join(cls.folder, "seu.log"))
+        # A later log: an upset of 1992-04-05 12:00:00 UTC.
+        with open(os.path.join(cls.folder, "late.log"), "wb") as late:
+            late.write(struct.pack("<IHHHIHBH", 702475200, 1, 2, 3, 7, 1, 4, 1))
         cls.prefix = os.path.join(cls.folder, "installed")
         subprocess.run([CMAKE, "--install", BUILD, "--prefix", cls.prefix], check=True,
                        capture_output=True)
@@ -160,6 +173,15 @@ class Completion(unittest.TestCase):
     def test_with_the_bash_completion_package(self):
         self.complete_in("source %s; source %s" % (BASH_COMPLETION, COMPLETION),
                          os.environ["PATH"])
+
+    def test_a_short_word_after_a_log_is_one_of_castview_s_views(self):
+        # What the completion offers, asked of it as bash asks it.
+        script = ('source "$1"; COMP_LINE="castview seu.log -"; COMP_POINT=${#COMP_LINE}; '
+                  'COMP_WORDS=(castview seu.log -); COMP_CWORD=2; _pacsat_logtools 2>/dev/null; '
+                  'printf "%s\\n" "${COMPREPLY[@]}"')
+        done = subprocess.run(["bash", "--norc", "--noprofile", "-c", script, "bash", COMPLETION],
+                              capture_output=True, text=True, cwd=self.folder, timeout=60)
+        self.assertEqual(["-b", "-c", "-d"], done.stdout.split())
 
     def test_zsh_function_where_zsh_looks_under_the_prefix(self):
         self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share", "zsh", "site-functions",

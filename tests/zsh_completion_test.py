@@ -88,6 +88,9 @@ class ZshCompletion(unittest.TestCase):
                     self.assertEqual(expected, line)
                     self.assertNotIn("command not found", shown)
                     self.assertNotIn("_arguments:", shown)
+            # The list of castview's short options, each with its description.
+            line, shown = zsh.line_after("castview -\t")
+            self.assertIn("the bytes view", shown)
         finally:
             zsh.close()
 

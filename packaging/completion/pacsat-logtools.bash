@@ -57,10 +57,12 @@ _pacsat_logtools_files()
     local texts=() word=$value
     [[ -n $name ]] && word="$name=$value"
     while IFS= read -r text; do
+        [[ -d $text ]] && text+=/  # a folder, to go on into
         texts+=("${name:+$name=}$text")
     done < <(compgen -f -- "$value")
     _pacsat_logtools_offer "$word" "${texts[@]}"
     compopt -o filenames 2>/dev/null
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace 2>/dev/null
 }
 
 _pacsat_logtools()
