@@ -18,7 +18,7 @@ USAGE = "usage: pacsat-logmaker seu|broadcast|activity DESCRIPTION OUTPUT\n"
 
 
 def run(*args):
-    done = subprocess.run([LOGMAKER, *args], capture_output=True)
+    done = subprocess.run([LOGMAKER, *args], capture_output=True, timeout=60)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 
@@ -40,6 +40,11 @@ class Logmaker(unittest.TestCase):
         self.assertTrue(out.startswith(USAGE), out)
         self.assertIn("Full documentation: man pacsat-logmaker\n", out)
         self.assertTrue(all(len(line) <= 80 for line in out.splitlines()))
+        # A help that can't be written is a failure.
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([LOGMAKER, "--help"], stdout=full, stderr=subprocess.PIPE,
+                                  timeout=60)
+        self.assertEqual(1, done.returncode)
 
     def test_failures(self):
         bad = self.path("bad.txt", "1992-03-02 03:14:07 0x12 3\n")
@@ -51,6 +56,7 @@ class Logmaker(unittest.TestCase):
              "pacsat-logmaker: %s: No such file or directory\n" % self.path("none.txt")),
             (["seu", self.path("good.txt", ""), self.dir.name], 1,
              "pacsat-logmaker: %s: cannot write\n" % self.dir.name),
+            (["--help", "x", "y"], 2, "pacsat-logmaker: unknown kind of log: --help\n"),
         ]
         for args, expected_status, message in cases:
             with self.subTest(args=args):
