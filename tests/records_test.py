@@ -334,6 +334,15 @@ class Records(LogTest):
                 [obj] = json_lines(run(SESSVIEW, "--json", log)[1])
                 self.assertEqual(shown, obj["callsign"])
 
+    def test_a_record_of_length_one_is_damaged(self):
+        # In a file, as the reader takes a record that its buffer holds whole with the
+        # longest record's bytes after its start.
+        log = self.file("one.act", activity(1, DAY)[0] + b"\x01\x01" +
+                        activity(1, DAY + 1)[0] * 10)
+        status, out, err = run(SESSVIEW, "--json", log)
+        self.assertEqual((1, "sessview: %s: damaged record at byte 6 (length 1)\n" % log, [0]),
+                         (status, err, [r["offset"] for r in json_lines(out)]))
+
 
 if __name__ == "__main__":
     unittest.main()

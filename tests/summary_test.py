@@ -445,6 +445,15 @@ class Summaries(LogTest):
             activity(3, DAY + 5, session=2, call=b"W1")[0],
             b"\x01\x04\x00\x00",  # a STARTUP too short for its time
         ]))
+        # A BCST ON of 27 bytes holds no whole FTL0 error field: it counts no error.
+        cut_error = cut(activity(7, DAY, call=b"W1AW", ftl0_error=0x10004), 27)
+        whole_error = activity(7, DAY + 1, call=b"W1AW", ftl0_error=0x10004)[0]
+        self.assertEqual([("W1AW", 1)], [
+            (r["callsign"], r["ftl0_errors"]) for r in self.summary(
+                SESSVIEW, "--summary=total", self.file("bcst.act", cut_error + whole_error))])
+        self.assertEqual([("W1AW", 0)], [
+            (r["callsign"], r["ftl0_errors"]) for r in self.summary(
+                SESSVIEW, "--summary", self.file("cut.act", cut_error))])
         rows = self.summary(SESSVIEW, "--summary=day", log)
         self.assertEqual([(None, "server", None, 1, 0, 0),
                           ("1992-03-10", "station", "W1", 1, 0, 0),
@@ -543,6 +552,12 @@ class Summaries(LogTest):
         again = self.file("b.seu", b"".join(upset(DAY + i, 1 + i % 3)[0] for i in range(6)))
         rows = self.summary(WASHVIEW, "--summary", first, again)
         self.assertEqual([3, 3, 3], [r["files_hit"] for r in rows])
+        # A file hit twice in a log counts once in its row, whatever the log before it hit.
+        first = self.file("c.seu", upset(DAY, 0x101)[0] + upset(DAY + 1, 0x102)[0])
+        again = self.file("d.seu", upset(DAY + 2, 0x102)[0] + upset(DAY + 3, 0x102)[0])
+        status, out, err = run(WASHVIEW, "--summary", "--csv", first, again)
+        self.assertEqual([(first, "2"), (again, "1"), ("", "2")],
+                         [(r["file"], r["files_hit"]) for r in csv_rows(out)])
 
     # --- the picture ---
 
