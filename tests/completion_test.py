@@ -121,6 +121,7 @@ class Completion(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp()
+        cls.addClassCleanup(shutil.rmtree, cls.folder)  # also when the set-up fails
         os.mkdir(os.path.join(cls.folder, "logs"))
         os.mkdir(os.path.join(cls.folder, "x:dir"))
         for name in ("march.csv", "logs/seu-1992.log", "a:b.csv", "my log.bin", "tab\there.log",
@@ -135,10 +136,6 @@ class Completion(unittest.TestCase):
         cls.prefix = os.path.join(cls.folder, "installed")
         subprocess.run([CMAKE, "--install", BUILD, "--prefix", cls.prefix], check=True,
                        capture_output=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
 
     def complete_in(self, setup, path, data_dirs="/usr/local/share:/usr/share",
                     equals_breaks=True):

@@ -10,6 +10,7 @@ what it prints. A command whose tools this machine lacks (jq) is left out and sa
     python3 readme_test.py README CASTVIEW SESSVIEW WASHVIEW LOGMAKER SOURCE_DIR
 """
 
+import atexit
 import os
 import shlex
 import shutil
@@ -32,6 +33,7 @@ for line in open(readme, encoding="utf-8").read().split("\n"):
         block = None
 
 scratch = tempfile.mkdtemp()
+atexit.register(shutil.rmtree, scratch, True)  # also when a run fails or times out
 bin_dir = os.path.join(scratch, "bin")
 os.mkdir(bin_dir)
 for name, path in programs.items():
@@ -56,7 +58,7 @@ for block in blocks:
     while excerpt and excerpt[-1] == "":
         excerpt.pop()
     done = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=scratch,
-                          env=environment, capture_output=True)
+                          env=environment, capture_output=True, timeout=120)
     printed = done.stdout.decode().split("\n")[: len(excerpt)]
     checked += 1
     if done.returncode != 0 or printed != excerpt:
@@ -66,6 +68,5 @@ for block in blocks:
             if want != got:
                 print("  README:  %r\n  program: %r" % (want, got))
                 break
-shutil.rmtree(scratch)
 print("%d passed, %d failed" % (checked - failures, failures))
 sys.exit(1 if failures or checked == 0 else 0)
