@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "count_of.h"
-#include "record_field.h"
+#include "base/count_of.h"
+#include "base/record_field.h"
 
 // The named counters of a BL record body, in body order; bl_body_layout (bl_layout.h) has one
 // field each.

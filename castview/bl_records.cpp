@@ -5,7 +5,7 @@
 
 #include "bl_layout.h"
 #include "castview.h"
-#include "count_of.h"
+#include "base/count_of.h"
 
 namespace {
 

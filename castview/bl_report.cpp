@@ -4,9 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "ascii.h"
+#include "base/ascii.h"
 #include "castview.h"
-#include "count_of.h"
+#include "base/count_of.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "bl_layout.h"
 #include "castview.h"
-#include "count_of.h"
-#include "summary.h"
+#include "base/count_of.h"
+#include "summary/summary.h"
 
 // The figures of a row, each total a 64-bit sum of what its records hold.
 struct bl_summary_figures {

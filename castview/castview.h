@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "bl_layout.h"
-#include "line_writer.h"
-#include "log_input.h"
-#include "log_time.h"
-#include "program_contract.h"
-#include "record_field.h"
-#include "record_output.h"
+#include "output/line_writer.h"
+#include "input/log_input.h"
+#include "time/log_time.h"
+#include "contract/program_contract.h"
+#include "base/record_field.h"
+#include "output/record_output.h"
 
 // Exit statuses of castview's positional command line besides the result of the last close.
 enum castview_status : int {

@@ -3,9 +3,9 @@
 // spreadsheet file, and the option command line of many logs.
 #include "bl_summary.h"
 #include "castview.h"
-#include "command_line.h"
-#include "diagnostics.h"
-#include "engine.h"
+#include "run/command_line.h"
+#include "output/diagnostics.h"
+#include "run/engine.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "castview.h"
-#include "count_of.h"
-#include "diagnostics.h"
+#include "base/count_of.h"
+#include "output/diagnostics.h"
 
 namespace {
 

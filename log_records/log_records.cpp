@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "log_time.h"
+#include "time/log_time.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "code_table.h"
-#include "count_of.h"
-#include "log_time.h"
-#include "record_field.h"
+#include "base/code_table.h"
+#include "base/count_of.h"
+#include "time/log_time.h"
+#include "base/record_field.h"
 
 constexpr std::size_t longest_record = 40;
 constexpr std::size_t callsign_size = 6;

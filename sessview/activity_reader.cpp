@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ascii.h"
+#include "base/ascii.h"
 #include "sessview.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // 8601 right behind it), the figures derived from them, and the detail as the report prints
 // it without its aligning blanks.
 
-#include "count_of.h"
+#include "base/count_of.h"
 #include "sessview.h"
 
 namespace {

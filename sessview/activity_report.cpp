@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // sessview's text report: its head, and each event's line: the prefix (time, activity,
 // station) and the detail, whose words the report pads or prefixes as it prints them.
-#include "count_of.h"
-#include "digits.h"
+#include "base/count_of.h"
+#include "base/digits.h"
 #include "sessview.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ascii.h"
-#include "count_of.h"
+#include "base/ascii.h"
+#include "base/count_of.h"
 #include "sessview.h"
-#include "summary.h"
+#include "summary/summary.h"
 
 struct activity_summary_figures {
     std::int64_t logins;

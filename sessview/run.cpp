@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "activity_summary.h"
-#include "ascii.h"
-#include "command_line.h"
-#include "diagnostics.h"
-#include "engine.h"
-#include "line_writer.h"
+#include "base/ascii.h"
+#include "run/command_line.h"
+#include "output/diagnostics.h"
+#include "run/engine.h"
+#include "output/line_writer.h"
 #include "sessview.h"
 
 namespace {

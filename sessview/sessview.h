@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "activity_layout.h"
-#include "line_writer.h"
-#include "log_input.h"
-#include "log_time.h"
-#include "program_contract.h"
-#include "record_output.h"
+#include "output/line_writer.h"
+#include "input/log_input.h"
+#include "time/log_time.h"
+#include "contract/program_contract.h"
+#include "output/record_output.h"
 
 constexpr std::size_t session_slots = 20;
 constexpr std::size_t most_callsigns = 32;  // of one run's filter

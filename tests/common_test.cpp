@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostics.h"
-#include "little_endian.h"
-#include "log_input.h"
-#include "log_time.h"
+#include "output/diagnostics.h"
+#include "base/little_endian.h"
+#include "input/log_input.h"
+#include "time/log_time.h"
 
 namespace {
 

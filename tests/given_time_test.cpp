@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The times of --since and --until: every form with the instant it gives, and texts that are
 // no time.
-#include "given_time.h"
+#include "time/given_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The line writer against printf: every primitive gives exactly what its conversion gives.
-#include "line_writer.h"
+#include "output/line_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The texts of JSON strings and CSV fields: always valid UTF-8, control characters escaped in
 // JSON and quoted in CSV, the rest as it is.
-#include "record_output.h"
+#include "output/record_output.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "summary.h"
+#include "summary/summary.h"
 
 namespace {
 

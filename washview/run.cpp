@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // washview's two command lines over the engine.
-#include "command_line.h"
-#include "diagnostics.h"
-#include "engine.h"
+#include "run/command_line.h"
+#include "output/diagnostics.h"
+#include "run/engine.h"
 #include "seu_summary.h"
 #include "washview.h"
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "code_table.h"
-#include "count_of.h"
-#include "record_field.h"
+#include "base/code_table.h"
+#include "base/count_of.h"
+#include "base/record_field.h"
 
 constexpr std::size_t seu_record_size = 19;
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "count_of.h"
-#include "summary.h"
+#include "base/count_of.h"
+#include "summary/summary.h"
 #include "washview.h"
 
 struct seu_summary_figures {

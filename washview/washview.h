@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "line_writer.h"
-#include "log_input.h"
-#include "log_time.h"
-#include "program_contract.h"
-#include "record_output.h"
+#include "output/line_writer.h"
+#include "input/log_input.h"
+#include "time/log_time.h"
+#include "contract/program_contract.h"
+#include "output/record_output.h"
 #include "seu_layout.h"
 
 // Exit statuses of washview's positional command line.
