@@ -1,47 +1,39 @@
 // SPDX-License-Identifier: MIT
-// Compressed logs (gzip, xz, zstd, bzip2), read as the bytes their decompressor gives: a log is
-// compressed only when it begins with the whole head of one of them, as its decompressor takes
-// it (two bytes of magic are no proof: a log time can begin with them). Each format is read
-// through its library where the build has it, else named with a hint.
+// Compressed logs (the formats of compressed_formats), read as the bytes their decompressor
+// gives: a log is compressed only when it begins with the whole head of a format, as its
+// decompressor takes it (two bytes of magic are no proof: a log time can begin with them).
+// Each format is read through its library where the build has it, else named with a hint. A
+// decoder's memory is bounded: data whose header asks for a window (dictionary) wider than
+// window_limit is refused, as damaged data is, in words that say so.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
-enum class compression : std::uint8_t { none, gzip, xz, zstd, bzip2 };
+#include "input/compressed_format.h"
 
-// What the first bytes of a log say: compressed by a format, none, or not yet known (a prefix
-// of a head, when fewer than the head's bytes are given).
-enum class head_verdict : std::uint8_t { none, more, compressed };
-head_verdict compression_head(const unsigned char* bytes, std::size_t count, compression& kind);
+// Whether a log just opened is compressed, and by which format (nullptr: none): it reads only
+// while the bytes so far begin a head, however many bytes each read of a pipe gives, so that a
+// log from a pipe waits for no byte more. The bytes of a log read as it is go back to its
+// stream; those of a compressed log's head are kept for its decompressor (decompressing).
+const compressed_format* peek_compression(std::FILE* log);
 
-// The longest head that compression_head looks at.
-constexpr std::size_t longest_compression_head = 12;
-
-// Whether a log just opened is compressed, and by which format: it reads only while the bytes
-// so far begin a head, however many bytes each read of a pipe gives, so that a log from a pipe
-// waits for no byte more. The bytes of a log read as it is go back to its stream; those of a
-// compressed log's head are kept for its decompressor (decompressing).
-compression peek_compression(std::FILE* log);
-
-// The name of a format ("gzip"), and whether this build reads it.
-const char* compression_name(compression kind);
-bool compression_built(compression kind);
-// The command that decompresses a format to standard output, for a hint ("zcat").
-const char* decompress_command(compression kind);
+// Whether this build reads a format: its library is loaded, once a run, when the first log of
+// the format comes, so that a run of plain logs neither maps it nor pays for its relocations.
+bool compression_built(const compressed_format* format);
 
 // A stream of the decompressed bytes of a compressed log, which it reads and closes (standard
 // input is left open); nullptr with errno when it can't be made. One at a time.
-std::FILE* decompressing(std::FILE* log, compression kind);
-
-// A decoder's memory is bounded: compressed data whose header asks for a window (dictionary)
-// wider than 128 MiB is refused, as damaged data is, in words that say so.
+std::FILE* decompressing(std::FILE* log, const compressed_format* format);
 
 // Whether a stream is that of a decompressed log.
 bool is_decompressed(std::FILE* log);
 // The stream that a decompressed log reads from, or the log itself for any other.
 std::FILE* compressed_source(std::FILE* log);
+
+// Whether a read of the log may wait for its source, which is no regular file (a pipe, a
+// terminal, a socket): its reader writes out what its report holds before such a read, so
+// that records flow as they come.
+bool log_may_wait(std::FILE* log);
 
 // Counts a record that a reader has just read whole from a decompressed log, against the last
 // check of its compressed data that passed.

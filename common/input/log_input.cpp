@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "input/compressed_log.h"
+#include "input/compressed_format.h"
 
 namespace {
 
@@ -46,7 +46,15 @@ std::FILE* open_log(const char* path, bool from_stdin) {
         errno = EISDIR;
         return nullptr;
     }
+#if PACSAT_STREAM_INTERNALS
     std::setvbuf(log, log_buffer, _IOFBF, sizeof log_buffer);
+#else
+    if (S_ISREG(status.st_mode)) {
+        std::setvbuf(log, log_buffer, _IOFBF, sizeof log_buffer);
+    } else {
+        std::setvbuf(log, nullptr, _IONBF, 0);
+    }
+#endif
     return log;
 }
 
@@ -73,7 +81,11 @@ piece read_piece_from_source(std::FILE* log, unsigned char* into, std::size_t co
     if (log_wait.write_out != nullptr && log_buffered(log) < count) {
         log_wait.write_out(log_wait.context);
     }
+#if PACSAT_STREAM_INTERNALS
     const std::size_t got = fread_unlocked(into, 1, count, log);
+#else
+    const std::size_t got = std::fread(into, 1, count, log);
+#endif
     offset += got;
     if (got == count) {
         return piece::whole;
@@ -123,8 +135,8 @@ log_sign sign_of(int descriptor) {
         }
         got += static_cast<std::size_t>(count);
     }
-    compression kind = compression::none;
-    if (compression_head(start, got, kind) == head_verdict::compressed) {
+    const compressed_format* format = nullptr;
+    if (compression_head(start, got, format) == head_verdict::compressed) {
         return log_sign::compressed;
     }
     return std::memchr(start, 0, got) != nullptr ? log_sign::nul_byte : log_sign::none;
@@ -156,12 +168,6 @@ file_identity identity_of(const char* path) {
 file_identity identity_of(int descriptor) {
     struct stat status;
     return identity_of_status(fstat(descriptor, &status), status);
-}
-
-bool log_may_wait(std::FILE* log) {
-    struct stat status;
-    const int descriptor = fileno(compressed_source(log));
-    return descriptor >= 0 && fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 int close_log(std::FILE* log) {

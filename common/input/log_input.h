@@ -9,13 +9,25 @@
 
 #include "base/word_copy.h"
 
+// The speed steps that look into the C library's stream (its buffer's pointers) are taken
+// with glibc, unless the build turns them off (-DPACSAT_STREAM_INTERNALS=OFF); without them a
+// log is read through the stream's own calls alone.
+#if !defined(PACSAT_STREAM_INTERNALS)
+#if defined(__GLIBC__)
+#define PACSAT_STREAM_INTERNALS 1
+#else
+#define PACSAT_STREAM_INTERNALS 0
+#endif
+#endif
+
 // Size of the stdio buffer through which a log is read.
 constexpr std::size_t stream_buffer_size = 64 * 1024;
 
 // Opens a log for binary reading through the one stdio buffer of the process: a run reads one
-// log at a time. A directory is no log: it is refused as a file that can't be opened (errno
-// EISDIR), although fopen accepts it on POSIX systems. With from_stdin the log is the standard
-// input, which is never closed.
+// log at a time (without the stream's internals, a log that is no regular file is read
+// unbuffered, so that a compressed log's reads can go to its descriptor). A directory is no log: it
+// is refused as a file that can't be opened (errno EISDIR), although fopen accepts it on POSIX
+// systems. With from_stdin the log is the standard input, which is never closed.
 std::FILE* open_log(const char* path, bool from_stdin = false);
 
 // How much of a file's beginning tells whether it is a log.
@@ -56,14 +68,9 @@ struct file_identity {
 file_identity identity_of(const char* path);
 file_identity identity_of(int descriptor);
 
-// Whether a read of the log may wait for its source, which is no regular file (a pipe, a
-// terminal, a socket): its reader writes out what its report holds before such a read, so
-// that records flow as they come.
-bool log_may_wait(std::FILE* log);
-
 // The bytes of the log left in its stdio buffer: a read of more goes to its source.
 inline std::size_t log_buffered(std::FILE* log) {
-#if defined(__GLIBC__)
+#if PACSAT_STREAM_INTERNALS
     return log->_IO_read_ptr < log->_IO_read_end
                ? static_cast<std::size_t>(log->_IO_read_end - log->_IO_read_ptr)
                : 0;
@@ -76,7 +83,7 @@ inline std::size_t log_buffered(std::FILE* log) {
 // The next count bytes of the log in its stdio buffer, not taken yet; nullptr when it holds
 // fewer. A reader may look at a record there before it knows its length.
 inline const unsigned char* buffered_ahead(std::FILE* log, std::size_t count) {
-#if defined(__GLIBC__)
+#if PACSAT_STREAM_INTERNALS
     return log_buffered(log) >= count ? reinterpret_cast<const unsigned char*>(log->_IO_read_ptr)
                                       : nullptr;
 #else
@@ -88,7 +95,7 @@ inline const unsigned char* buffered_ahead(std::FILE* log, std::size_t count) {
 
 // Takes count bytes of those that buffered_ahead gave, and counts them into offset.
 inline void take_buffered(std::FILE* log, std::size_t count, std::uint64_t& offset) {
-#if defined(__GLIBC__)
+#if PACSAT_STREAM_INTERNALS
     log->_IO_read_ptr += count;
 #else
     (void)log;

@@ -9,15 +9,15 @@ void write_out_report(void* out) {
 }
 
 std::FILE* readable_log(std::FILE* log, const char* name, line_writer& out, std::FILE* err) {
-    const compression kind = peek_compression(log);
-    if (kind == compression::none) {
+    const compressed_format* format = peek_compression(log);
+    if (format == nullptr) {
         return log;
     }
-    if (!compression_built(kind)) {
-        compressed_log(out, err, name, compression_name(kind), decompress_command(kind));
+    if (!compression_built(format)) {
+        compressed_log(out, err, name, format->name, format->command);
         return nullptr;
     }
-    std::FILE* decompressed = decompressing(log, kind);
+    std::FILE* decompressed = decompressing(log, format);
     if (decompressed == nullptr) {
         file_error(out, err, name, errno);
     }
