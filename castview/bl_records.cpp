@@ -3,9 +3,9 @@
 // record's length word, every counter of the body layout under its own name, and the bytes not
 // accounted for.
 
+#include "base/count_of.h"
 #include "bl_layout.h"
 #include "castview.h"
-#include "base/count_of.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "base/ascii.h"
-#include "castview.h"
 #include "base/count_of.h"
+#include "castview.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // spreadsheet file, and the option command line of many logs.
 #include "bl_summary.h"
 #include "castview.h"
-#include "run/command_line.h"
 #include "output/diagnostics.h"
+#include "run/command_line.h"
 #include "run/engine.h"
 
 namespace {

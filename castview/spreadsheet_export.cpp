@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "castview.h"
 #include "base/count_of.h"
+#include "castview.h"
 #include "output/diagnostics.h"
 
 namespace {

@@ -3,18 +3,12 @@
 // under TZ for the format threshold.
 #include <cstdlib>
 
+#include "base/ascii.h"
 #include "castview.h"
 
 namespace {
 
 constexpr std::int32_t unset_zone_west = 8 * 3600;
-
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Reads a decimal number, held at 99999 so that no digit string can overflow the offset.
 long read_number(const char*& text) {
@@ -31,9 +25,9 @@ long read_number(const char*& text) {
 
 // The log time of calendar fields read as local standard time under TZ.
 log_time local_to_log_time(const civil_time& fields) {
-    const std::int64_t days = days_from_civil(fields.year + 1900, fields.month + 1, fields.day);
-    const std::int64_t seconds = days * 86400 + fields.hour * 3600 + fields.minute * 60 +
-                                 fields.second + tz_west_seconds(std::getenv("TZ"));
+    const std::int64_t clock = fields.hour * seconds_per_hour + fields.minute * 60 + fields.second;
+    const std::int64_t seconds = seconds_of_date(fields.year + 1900, fields.month + 1, fields.day,
+                                                 clock + tz_west_seconds(std::getenv("TZ")));
     return static_cast<log_time>(seconds);
 }
 
@@ -54,7 +48,7 @@ std::int32_t tz_west_seconds(const char* tz) {
     if (!is_digit(*tz)) {
         return 0;
     }
-    long seconds = read_number(tz) * 3600;
+    long seconds = read_number(tz) * seconds_per_hour;
     if (*tz == ':' && is_digit(tz[1])) {
         ++tz;
         seconds += read_number(tz) * 60;
@@ -68,17 +62,17 @@ std::int32_t tz_west_seconds(const char* tz) {
 
 civil_time utc_fields(date_cache& dates, log_time time) {
     // An instant of the day last broken down shares its date.
-    const std::uint32_t day = time / 86400;
+    const std::uint32_t day = day_of(time);
     if (!dates.known || day != dates.day) {
         dates.date = utc_civil_time(time);
         dates.day = day;
         dates.known = true;
     }
     civil_time fields = dates.date;
-    const std::uint32_t second_of_day = time % 86400;
-    fields.hour = static_cast<int>(second_of_day / 3600);
-    fields.minute = static_cast<int>(second_of_day / 60 % 60);
-    fields.second = static_cast<int>(second_of_day % 60);
+    const std::uint32_t second = second_of_day(time);
+    fields.hour = static_cast<int>(second / seconds_per_hour);
+    fields.minute = static_cast<int>(second / 60 % 60);
+    fields.second = static_cast<int>(second % 60);
     return fields;
 }
 
@@ -92,5 +86,5 @@ bool after_threshold(log_time time) {
 }
 
 double serial_day(log_time time) {
-    return static_cast<double>(time) * (1.0 / 86400.0) + 25569.0;
+    return static_cast<double>(time) * (1.0 / seconds_per_day) + 25569.0;
 }

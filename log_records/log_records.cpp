@@ -132,7 +132,7 @@ void set_u32(std::string& bytes, std::size_t offset, std::uint32_t value) {
 
 std::uint32_t utc_time(int year, int month, int day, int hour, int minute, int second) {
     const std::int64_t seconds =
-        days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+        seconds_of_date(year, month, day, hour * seconds_per_hour + minute * 60 + second);
     return static_cast<std::uint32_t>(seconds);
 }
 

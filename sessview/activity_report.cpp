@@ -365,8 +365,8 @@ void write_age(log_time time, log_time since_time, line_space& out) {
         return;
     }
     const auto seconds = static_cast<unsigned>(age);
-    const unsigned rest = seconds % 86400;
-    out.decimal(seconds / 86400, 3, zero_pad).text("/");
+    const unsigned rest = seconds % seconds_per_day;
+    out.decimal(seconds / seconds_per_day, 3, zero_pad).text("/");
     out.decimal(rest / 3600, 2, zero_pad).text(":");
     out.decimal(rest % 3600 / 60, 2, zero_pad).text(":");
     out.decimal(rest % 60, 2, zero_pad);

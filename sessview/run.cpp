@@ -7,10 +7,10 @@
 
 #include "activity_summary.h"
 #include "base/ascii.h"
-#include "run/command_line.h"
 #include "output/diagnostics.h"
-#include "run/engine.h"
 #include "output/line_writer.h"
+#include "run/command_line.h"
+#include "run/engine.h"
 #include "sessview.h"
 
 namespace {

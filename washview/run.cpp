@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // washview's two command lines over the engine.
-#include "run/command_line.h"
 #include "output/diagnostics.h"
+#include "run/command_line.h"
 #include "run/engine.h"
 #include "seu_summary.h"
 #include "washview.h"

@@ -81,16 +81,11 @@ void washview_program::write_record(record_output& columns, const char* file, co
             continue;
         }
         if (column.source == seu_source::place_text) {
-            if (upset.place == seu_place::file) {
-                // A file is named by its number, as the report's File column shows it; the
-                // buffer has room for the writer's quick path, not only for the 8 digits.
-                char number[64];
-                line_writer hex(nullptr, number, sizeof number);
-                hex.hex(seu(upset.bytes, file_number), 8, zero_pad);
-                columns.set_text(at, number, hex.size());
-            } else {
-                columns.set_text(at, place_words[static_cast<std::size_t>(upset.place)]);
-            }
+            // The buffer has room for the writer's quick path, not only for the text.
+            char text[64];
+            line_writer place(nullptr, text, sizeof text);
+            write_place_text(place, upset);
+            columns.set_text(at, text, place.size());
             continue;
         }
         const char* words = words_of(upset, column.field);

@@ -8,11 +8,7 @@ namespace {
 
 // The File column: 9 characters for every place it names, "%08lx " for a file number.
 void write_place(const seu_view& upset, line_space& out) {
-    if (upset.place == seu_place::file) {
-        out.hex(seu(upset.bytes, file_number), 8, zero_pad).text(" ");
-        return;
-    }
-    out.left_column(place_words[static_cast<std::size_t>(upset.place)], 9);
+    out.blanks(9 - write_place_text(out, upset));
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
-#include "output/line_writer.h"
-#include "input/log_input.h"
-#include "time/log_time.h"
 #include "contract/program_contract.h"
+#include "input/log_input.h"
+#include "output/line_writer.h"
 #include "output/record_output.h"
 #include "seu_layout.h"
+#include "time/log_time.h"
 
 // Exit statuses of washview's positional command line.
 enum washview_status : int {
@@ -34,6 +35,20 @@ struct seu_view {
     bool dated() const { return true; }
     log_time time() const { return at; }
 };
+
+// An upset's place as the report's File column and the records' place_text show it: a file's
+// number in eight hexadecimal digits, or the place's words. Gives the length written.
+template <class Writer>
+std::size_t write_place_text(Writer& out, const seu_view& upset) {
+    if (upset.place == seu_place::file) {
+        out.hex(seu(upset.bytes, file_number), 8, zero_pad);
+        return 8;
+    }
+    const char* words = place_words[static_cast<std::size_t>(upset.place)];
+    const std::size_t length = std::strlen(words);
+    out.text(words, length);
+    return length;
+}
 
 // What the reader keeps of one log: where it is, and the record that the log's buffer cut.
 struct seu_reader {

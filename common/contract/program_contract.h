@@ -46,12 +46,12 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "contract/run_request.h"
+#include "input/log_input.h"
 #include "output/diagnostics.h"
 #include "output/line_writer.h"
-#include "input/log_input.h"
-#include "time/log_time.h"
 #include "output/record_output.h"
-#include "contract/run_request.h"
+#include "time/log_time.h"
 
 // Whether T provides a step: Step<T>, the expression that calls it, is well formed. The engine
 // and the summary check their contract with it, so that a missing step is an error that names

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// What a run of the option command line asks for, as the engine reads it: its common options (formats, range, summary), and its files.
+// What a run of the option command line asks for, as the engine reads it: its common options
+// (formats, range, summary), and its files.
 #pragma once
 
 #include <cstdint>
 
-#include "time/given_time.h"
-#include "time/log_time.h"
 #include "output/diagnostics.h"
 #include "output/record_output.h"
+#include "time/given_time.h"
+#include "time/log_time.h"
 
 // What --summary asks for: a row per log, or per log and UTC day ("day"); "total" keeps only the
 // rows of all logs together.

@@ -81,6 +81,12 @@ void write_escaped_name(line_writer& out, const char* name) {
     write_escaped_text(out, name, std::strlen(name));
 }
 
+void write_banner(line_writer& out, const char* name) {
+    out.text("==> ");
+    name != nullptr ? write_escaped_name(out, name) : static_cast<void>(out.text("all logs"));
+    out.text(" <==");
+}
+
 std::size_t escaped_columns(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t columns = 0;

@@ -31,6 +31,9 @@ void diagnose(line_writer& out, std::FILE* err, const char* format, ...)
 // to 0x9F that is part of no UTF-8 character), so that no name can split a message or drive
 // the terminal; every other byte as it is.
 void write_escaped_name(line_writer& out, const char* name);
+// "==> NAME <==", as head(1) stands a file's name over its lines ("all logs" for nullptr), with
+// no line end.
+void write_banner(line_writer& out, const char* name);
 // The same of a text of length bytes (a callsign), and the columns it takes on a terminal.
 void write_escaped_text(line_writer& out, const char* text, std::size_t length);
 std::size_t escaped_columns(const char* text, std::size_t length);

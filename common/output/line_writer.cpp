@@ -148,13 +148,14 @@ line_writer& line_writer::hex_slowly(std::uint32_t value, int width, unsigned fl
 
 const char* line_writer::calendar_text_of(log_time time) {
     // Records of one day differ only in their time of day: the date is worked out once a day.
-    const std::uint32_t day = time / 86400;
+    const std::uint32_t day = day_of(time);
     if (!calendar_known_ || day != calendar_day_) {
         calendar_text(time, calendar_);
         calendar_day_ = day;
         calendar_known_ = true;
     } else {
-        const std::uint32_t second = time % 86400;  // "hh:mm:ss" at 11 of "Www Mmm DD hh:mm:ss"
+        const std::uint32_t second =
+            second_of_day(time);  // "hh:mm:ss" at 11 of "Www Mmm DD hh:mm:ss"
         put_clock(calendar_ + 11, second);
     }
     return calendar_;

@@ -124,11 +124,11 @@ void record_output::set_text(std::size_t column, const char* text) {
 
 void record_output::set_time(std::size_t column, log_time time) {
     constexpr std::size_t date_length = 11;  // "YYYY-MM-DDT"
-    if (!date_known_ || time / 86400 != date_day_) {
+    if (!date_known_ || day_of(time) != date_day_) {
         char text[iso_time_length + 1];
         iso_time_text(time, text);
         std::memcpy(date_text_, text, date_length);
-        date_day_ = time / 86400;
+        date_day_ = day_of(time);
         date_known_ = true;
     }
     char text[iso_time_length + 2];
@@ -138,8 +138,8 @@ void record_output::set_time(std::size_t column, log_time time) {
     }
     std::memcpy(at, date_text_, date_length);
     at += date_length;
-    const unsigned second_of_day = time % 86400;
-    const unsigned parts[] = {second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60};
+    const unsigned second = second_of_day(time);
+    const unsigned parts[] = {second / 3600, second / 60 % 60, second % 60};
     for (unsigned part : parts) {
         at = put_two_digits(at, part);
         *at++ = ':';

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "output/line_writer.h"
-#include "input/log_input.h"
 #include "contract/run_request.h"
+#include "input/log_input.h"
+#include "output/line_writer.h"
 
 // True when a run's words call for the option command line: any word begins with "--", the
 // first word is "-", or the only word is "-h" (the help). A positional run has no word that

@@ -11,16 +11,16 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "run/command_line.h"
+#include "contract/program_contract.h"
 #include "input/compressed_log.h"
+#include "input/log_input.h"
 #include "output/diagnostics.h"
 #include "output/line_writer.h"
-#include "input/log_input.h"
-#include "time/log_time.h"
-#include "contract/program_contract.h"
 #include "output/record_output.h"
+#include "run/command_line.h"
 #include "run/records_seen.h"
 #include "summary/summary.h"
+#include "time/log_time.h"
 
 // The contract, checked when the engine is compiled for a program, a report and a summary: a
 // step that is missing is an error that names it.
@@ -290,9 +290,9 @@ class text_sink {
     void show_log(line_writer& out) {
         shown_ = true;
         if (banners_) {
-            out.text(banners_shown_++ == 0 ? "==> " : "\n==> ");
-            write_escaped_name(out, name_);
-            out.text(" <==\n");
+            out.text(banners_shown_++ == 0 ? "" : "\n");
+            write_banner(out, name_);
+            out.character('\n');
         }
         report_.begin_log(name_, out);
     }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "output/line_writer.h"
 #include "contract/program_contract.h"
+#include "output/line_writer.h"
 #include "summary/summary_table.h"
 
 // The most records a run keeps for --unique: beyond them, records are kept unchecked, and the

@@ -30,16 +30,16 @@
 #include <utility>
 
 #include "base/count_of.h"
+#include "contract/program_contract.h"
+#include "contract/run_request.h"
+#include "input/log_input.h"
 #include "output/diagnostics.h"
 #include "output/line_writer.h"
-#include "input/log_input.h"
-#include "time/log_time.h"
-#include "contract/program_contract.h"
 #include "output/record_output.h"
-#include "contract/run_request.h"
 #include "summary/summary_picture.h"
 #include "summary/summary_svg.h"
 #include "summary/summary_table.h"
+#include "time/log_time.h"
 
 // A column of summary rows: its name in JSON and CSV, and its head in the text table (nullptr
 // for a column the text table leaves out).
@@ -220,7 +220,7 @@ class summary_run {
     // in the picture. A record without a time counts in its log's row of no day.
     rows_to_add rows_of(log_time time, bool dated, std::int32_t station,
                         std::int64_t picture_value) {
-        const std::int64_t day = request_.by_day && dated ? time / 86400 : no_day;
+        const std::int64_t day = request_.by_day && dated ? std::int64_t{day_of(time)} : no_day;
         rows_to_add found{};
         const auto count_in = [&found, station, time, dated](table& rows, std::int64_t row_day) {
             if (typename table::row* row = rows.take(row_day, station, time, dated)) {

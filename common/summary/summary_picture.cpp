@@ -6,7 +6,7 @@
 #include <algorithm>
 
 void write_day(line_writer& out, std::int64_t day) {
-    const civil_time date = utc_civil_time(day * 86400);
+    const civil_time date = utc_civil_time(day * seconds_per_day);
     out.decimal(date.year + 1900, 4, zero_pad).character('-');
     out.decimal(date.month + 1, 2, zero_pad).character('-');
     out.decimal(date.day, 2, zero_pad);
@@ -22,7 +22,7 @@ void summary_picture::release_days() {
 }
 
 bool summary_picture::add(log_time time, std::int64_t value) {
-    const std::int64_t day = time / 86400;
+    const std::int64_t day = day_of(time);
     if (month_tallies_ == nullptr) {
         // Pages that no day reaches stay untouched.
         day_tallies_ = static_cast<tally*>(std::calloc(day_count, sizeof *day_tallies_));
@@ -42,11 +42,11 @@ bool summary_picture::add(log_time time, std::int64_t value) {
         first_day_ = last_day_ = day;
         started_ = true;
     }
-    const int hour = static_cast<int>(time % 86400 / 3600);
+    const int hour = static_cast<int>(second_of_day(time) / seconds_per_hour);
     first_day_ = std::min(first_day_, day);
     last_day_ = std::max(last_day_, day);
     if (day != known_day_) {
-        const civil_time date = utc_civil_time(day * 86400);
+        const civil_time date = utc_civil_time(day * seconds_per_day);
         known_day_ = day;
         known_year_ = static_cast<std::size_t>(date.year - 70);
         known_month_ = known_year_ * 12 + static_cast<std::size_t>(date.month);
@@ -106,12 +106,12 @@ std::int64_t monday_of(std::int64_t day) {
 }
 
 std::int64_t month_of(std::int64_t day) {
-    const civil_time date = utc_civil_time(day * 86400);
+    const civil_time date = utc_civil_time(day * seconds_per_day);
     return (date.year + 1900) * std::int64_t{12} + date.month;
 }
 
 std::int64_t year_of(std::int64_t day) {
-    return utc_civil_time(day * 86400).year + 1900;
+    return utc_civil_time(day * seconds_per_day).year + 1900;
 }
 
 // The number of a day's bar, counted from the bar of the first day.
@@ -154,27 +154,29 @@ struct seconds_span {
     std::int64_t end;
 };
 seconds_span interval_seconds(picture_interval of, std::int64_t day, std::size_t bar) {
-    const civil_time date = utc_civil_time(day * 86400);
+    const civil_time date = utc_civil_time(day * seconds_per_day);
     const std::int64_t year = date.year + 1900;
     switch (of) {
         case picture_interval::hour: {
-            const std::int64_t start = day * 86400 + static_cast<std::int64_t>(bar) * 3600;
+            const std::int64_t start =
+                day * seconds_per_day + static_cast<std::int64_t>(bar) * seconds_per_hour;
             return {start, start + 3600};
         }
         case picture_interval::day:
-            return {day * 86400, (day + 1) * 86400};
+            return {day * seconds_per_day, (day + 1) * seconds_per_day};
         case picture_interval::week:
-            return {monday_of(day) * 86400, (monday_of(day) + 7) * 86400};
+            return {monday_of(day) * seconds_per_day, (monday_of(day) + 7) * seconds_per_day};
         case picture_interval::month: {
             const int month = date.month + 1;
             const std::int64_t next =
                 month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1);
-            return {days_from_civil(year, month, 1) * 86400, next * 86400};
+            return {days_from_civil(year, month, 1) * seconds_per_day, next * seconds_per_day};
         }
         case picture_interval::year:
             break;
     }
-    return {days_from_civil(year, 1, 1) * 86400, days_from_civil(year + 1, 1, 1) * 86400};
+    return {days_from_civil(year, 1, 1) * seconds_per_day,
+            days_from_civil(year + 1, 1, 1) * seconds_per_day};
 }
 
 constexpr std::int64_t bar_width = 50;
@@ -192,7 +194,7 @@ void write_bar_label(line_writer& out, picture_interval of, std::int64_t day) {
             write_day(out, monday_of(day));
             break;
         case picture_interval::month: {
-            const civil_time date = utc_civil_time(day * 86400);
+            const civil_time date = utc_civil_time(day * seconds_per_day);
             out.decimal(date.year + 1900, 4, zero_pad).character('-');
             out.decimal(date.month + 1, 2, zero_pad);
             break;
@@ -226,8 +228,8 @@ std::int64_t scaled_to(std::int64_t value, std::int64_t widest, std::int64_t ste
 
 std::size_t summary_picture::bars_by_month_or_year(bool by_year, tally* tallies,
                                                    std::int64_t* first_days) const {
-    const civil_time first = utc_civil_time(first_day_ * 86400);
-    const civil_time last = utc_civil_time(last_day_ * 86400);
+    const civil_time first = utc_civil_time(first_day_ * seconds_per_day);
+    const civil_time last = utc_civil_time(last_day_ * seconds_per_day);
     const std::int64_t per = by_year ? 1 : 12;
     const std::int64_t from = (first.year - 70) * per + (by_year ? 0 : first.month);
     const std::int64_t to = (last.year - 70) * per + (by_year ? 0 : last.month);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "output/line_writer.h"
-#include "time/log_time.h"
 #include "summary/summary_table.h"
+#include "time/log_time.h"
 
 // The intervals of a picture's bars, from the finest on; each fits its span of days.
 enum class picture_interval : std::uint8_t { hour, day, week, month, year };

@@ -157,10 +157,7 @@ void summary_text::print(line_writer& out, const char* const* heads, std::size_t
     }
     out.end_line();
     for (std::size_t table = 0; table < tables_.size(); ++table) {
-        out.text("==> ");
-        tables_[table].file != nullptr ? write_escaped_name(out, tables_[table].file)
-                                       : static_cast<void>(out.text("all logs"));
-        out.text(" <==");
+        write_banner(out, tables_[table].file);
         if (tables_[table].end != nullptr) {
             out.character(' ').text(tables_[table].end);
         }

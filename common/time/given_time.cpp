@@ -21,10 +21,25 @@ struct span_unit {
     std::int64_t seconds;
 };
 constexpr span_unit span_units[] = {
-    {"s", 1},        {"sec", 1},       {"secs", 1},         {"second", 1},        {"seconds", 1},
-    {"m", 60},       {"min", 60},      {"mins", 60},        {"minute", 60},       {"minutes", 60},
-    {"h", 3600},     {"hour", 3600},   {"hours", 3600},     {"d", 86400},         {"day", 86400},
-    {"days", 86400}, {"w", 7 * 86400}, {"week", 7 * 86400}, {"weeks", 7 * 86400},
+    {"s", 1},
+    {"sec", 1},
+    {"secs", 1},
+    {"second", 1},
+    {"seconds", 1},
+    {"m", 60},
+    {"min", 60},
+    {"mins", 60},
+    {"minute", 60},
+    {"minutes", 60},
+    {"h", seconds_per_hour},
+    {"hour", seconds_per_hour},
+    {"hours", seconds_per_hour},
+    {"d", seconds_per_day},
+    {"day", seconds_per_day},
+    {"days", seconds_per_day},
+    {"w", 7 * seconds_per_day},
+    {"week", 7 * seconds_per_day},
+    {"weeks", 7 * seconds_per_day},
 };
 
 // The named instants: the run's start, or the start of a UTC day from the run's.
@@ -51,10 +66,6 @@ bool same_word(const char* text, std::size_t length, const char* word) {
         }
     }
     return true;
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Reads from fewest to most decimal digits at text into value.
@@ -243,9 +254,8 @@ bool read_calendar_time(const char* text, given_time& time) {
     if (*text != '\0') {
         return false;
     }
-    time.seconds =
-        days_from_civil(year, static_cast<int>(month), static_cast<int>(day)) * seconds_per_day +
-        clock[0] * 3600 + clock[1] * 60 + clock[2] + offset;
+    time.seconds = seconds_of_date(year, static_cast<int>(month), static_cast<int>(day),
+                                   clock[0] * seconds_per_hour + clock[1] * 60 + clock[2] + offset);
     return true;
 }
 

@@ -9,6 +9,16 @@
 using log_time = std::uint32_t;
 
 constexpr std::int64_t seconds_per_day = 86400;
+constexpr std::int64_t seconds_per_hour = 3600;
+
+// The UTC day of a log time (days since 1970-01-01) and its second of that day, in the log
+// time's own 32 bits.
+constexpr std::uint32_t day_of(log_time time) {
+    return time / static_cast<std::uint32_t>(seconds_per_day);
+}
+constexpr std::uint32_t second_of_day(log_time time) {
+    return time % static_cast<std::uint32_t>(seconds_per_day);
+}
 
 // An instant broken into its calendar fields, counted as the C library counts them.
 struct civil_time {
@@ -23,6 +33,11 @@ struct civil_time {
 
 // Days from 1970-01-01 to the given proleptic-Gregorian date (month 1-12); negative before 1970.
 std::int64_t days_from_civil(std::int64_t year, int month, int day);
+// Seconds from 1970-01-01 00:00:00 to a date (month 1-12) and a second of its day.
+inline std::int64_t seconds_of_date(std::int64_t year, int month, int day,
+                                    std::int64_t second_of_the_day) {
+    return days_from_civil(year, month, day) * seconds_per_day + second_of_the_day;
+}
 
 // The UTC calendar fields of a count of seconds since 1970-01-01 00:00:00 (negative before it).
 // Pure arithmetic: no time zone, no platform time_t.
