@@ -115,18 +115,6 @@ file_list files_after_options(int argc, char** argv, const char* label);
 
 run_setup setup_after_options(const common_options& options, int argc, char** argv);
 
-// For a run that exports: a closed pipe on standard output must not cost a row, so it is made
-// a write error like any other instead of ending the run (SIGPIPE ignored).
-void export_through_closed_pipe();
-
-// A program's two command lines, each given the run's report writer on standard output.
-using command_line_run = int (*)(int argc, char** argv, line_writer& out, std::FILE* err);
-
-// The whole program: the option command line when the words call for it (its status, or 2 for
-// a write error), else the positional one, which settles its own status.
-int run_command_lines(const char* name, command_line_run positional, command_line_run options,
-                      int argc, char** argv, std::FILE* stream, std::FILE* err);
-
 // The positional command lines: what a program says of each way a log can end.
 enum class message_stream : std::uint8_t { none, out, err };
 constexpr int status_of_close = -1;  // the status stays that of closing the log

@@ -18,6 +18,7 @@
 #include "output/line_writer.h"
 #include "output/record_output.h"
 #include "run/command_line.h"
+#include "run/process.h"
 #include "run/records_seen.h"
 #include "summary/summary.h"
 #include "time/log_time.h"
