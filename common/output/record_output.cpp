@@ -365,6 +365,41 @@ void write_json_string(line_writer& out, const char* text, std::size_t length) {
     out.character('"');
 }
 
+namespace {
+
+// The bytes of a CSV field, its quotes doubled and invalid UTF-8 as U+FFFD.
+void write_csv_bytes(line_writer& out, const char* text, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    // On a terminal a control character is shown as '?' for each of its bytes, as a name
+    // from outside is anywhere on a terminal: it can't move the cursor or retitle the window.
+    const bool marked = out.terminal();
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char byte = bytes[i];
+        if (byte < 0x80) {
+            if (byte == '"') {
+                out.character('"');
+            }
+            const bool mark = marked && (byte < 0x20 || byte == 0x7F);
+            out.character(mark ? '?' : static_cast<char>(byte));
+            ++i;
+            continue;
+        }
+        const std::size_t sequence = utf8_sequence(bytes + i, length - i);
+        if (sequence == 0) {
+            out.text(replacement_character, 3);
+            ++i;
+        } else if (marked && c1_control(bytes + i, sequence)) {
+            out.text("??", 2);
+            i += sequence;
+        } else {
+            out.text(text + i, sequence);
+            i += sequence;
+        }
+    }
+}
+
+}  // namespace
+
 void write_csv_field(line_writer& out, const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     // Most fields are plain ASCII of a few words: checked and copied a word at a time.
@@ -396,32 +431,7 @@ void write_csv_field(line_writer& out, const char* text, std::size_t length) {
     if (quoted) {
         out.character('"');
     }
-    // On a terminal a control character is shown as '?' for each of its bytes, as a name
-    // from outside is anywhere on a terminal: it can't move the cursor or retitle the window.
-    const bool marked = out.terminal();
-    for (std::size_t i = 0; i < length;) {
-        const unsigned char byte = bytes[i];
-        if (byte < 0x80) {
-            if (byte == '"') {
-                out.character('"');
-            }
-            const bool mark = marked && (byte < 0x20 || byte == 0x7F);
-            out.character(mark ? '?' : static_cast<char>(byte));
-            ++i;
-            continue;
-        }
-        const std::size_t sequence = utf8_sequence(bytes + i, length - i);
-        if (sequence == 0) {
-            out.text(replacement_character, 3);
-            ++i;
-        } else if (marked && c1_control(bytes + i, sequence)) {
-            out.text("??", 2);
-            i += sequence;
-        } else {
-            out.text(text + i, sequence);
-            i += sequence;
-        }
-    }
+    write_csv_bytes(out, text, length);
     if (quoted) {
         out.character('"');
     }
