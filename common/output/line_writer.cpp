@@ -84,66 +84,33 @@ line_writer& line_writer::left(const char* text, std::size_t length, std::size_t
 line_writer& line_writer::number(const char* first, char* end, char sign, int width,
                                  unsigned flags) {
     const auto digits = static_cast<std::size_t>(end - first);
-    const std::size_t length = digits + (sign != '\0' ? 1 : 0);
-    const std::size_t padding =
-        width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
-    // printf puts the sign before the zeros of the padding, but after blanks.
-    const bool blanks_before = (flags & (left_align | zero_pad)) == 0;
-    const bool zeros = (flags & left_align) == 0 && (flags & zero_pad) != 0;
-    const bool blanks_after = (flags & left_align) != 0;
-    if (!make_room(length + padding + 8)) {
-        // Wider than the buffer (or no room left without a stream): piece by piece.
-        pad(' ', blanks_before ? padding : 0);
-        if (sign != '\0') {
-            character(sign);
-        }
-        pad('0', zeros ? padding : 0);
-        for (std::size_t i = 0; i < digits; ++i) {
-            character(first[i]);
-        }
-        pad(' ', blanks_after ? padding : 0);
-        return *this;
-    }
-    // The common case, straight into the buffer.
-    char* at = buffer_ + used_;
-    if (blanks_before) {
-        at = fill_run(at, ' ', padding);
-    }
+    const integer_field::layout field =
+        integer_field::layout_of(digits + (sign != '\0' ? 1 : 0), width, flags);
+    // Wider than the buffer (or no room left without a stream), it goes piece by piece through
+    // the buffer as it empties.
+    pad(' ', field.blanks_before);
     if (sign != '\0') {
-        *at++ = sign;
+        character(sign);
     }
-    if (zeros) {
-        at = fill_run(at, '0', padding);
-    }
-    for (std::size_t i = 0; i < digits; ++i) {
-        *at++ = first[i];
-    }
-    if (blanks_after) {
-        at = fill_run(at, ' ', padding);
-    }
-    used_ = static_cast<std::size_t>(at - buffer_);
+    pad('0', field.zeros);
+    text(first, digits);
+    pad(' ', field.blanks_after);
     return *this;
 }
 
 line_writer& line_writer::decimal_slowly(std::int64_t value, int width, unsigned flags) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
     char digits[longest_number];
     char* end = digits + sizeof digits;
-    const char* first = line_writer_detail::decimal_digits(magnitude, end);
-    return number(first, end, sign, width, flags);
+    const char* first = integer_field::decimal_digits(integer_field::magnitude_of(value), end);
+    return number(first, end, integer_field::sign_of(value, flags), width, flags);
 }
 
 line_writer& line_writer::hex_slowly(std::uint32_t value, int width, unsigned flags) {
     char digits[8];
     char* end = digits + sizeof digits;
-    char* first = end;
-    do {
-        *--first = hex_digits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    return number(first, end, '\0', width, flags & ~(space_sign));
+    const auto count = static_cast<std::size_t>(integer_field::hex_digit_count(value));
+    integer_field::hex_digits_back(value, end, count);
+    return number(end - count, end, '\0', width, flags);
 }
 
 const char* line_writer::calendar_text_of(log_time time) {

@@ -10,88 +10,11 @@
 #include <cstring>
 
 #include "base/digits.h"
+#include "output/integer_field.h"
 #include "time/log_time.h"
 
 // Size of the buffer in which a program gathers its report.
 constexpr std::size_t report_buffer_size = 64 * 1024;
-
-// The flags of printf's integer conversions that the reports use.
-enum number_flags : unsigned {
-    no_flags = 0,
-    zero_pad = 1,    // "%0Nd": zeros on the left up to the width
-    space_sign = 2,  // "% Nd": a blank where a minus sign would stand
-    left_align = 4,  // "%-Nd": blanks on the right up to the width
-};
-
-namespace line_writer_detail {
-
-// Runs of padding and their eight-byte pieces.
-inline constexpr char blank_run[] = "                                ";
-inline constexpr char zero_run[] = "00000000000000000000000000000000";
-
-// Writes the digits of value from the end of a field backwards, two at a time; gives the
-// first digit.
-inline char* decimal_digits(std::uint64_t value, char* end) {
-    // Most values fit 32 bits, whose division is the cheaper one.
-    auto small = static_cast<std::uint32_t>(value);
-    if (small == value) {
-        while (small >= 100) {
-            const std::size_t pair = small % 100 * 2;
-            small /= 100;
-            *--end = digit_pairs[pair + 1];
-            *--end = digit_pairs[pair];
-        }
-        value = small;
-    }
-    while (value >= 100) {
-        const auto pair = static_cast<std::size_t>(value % 100) * 2;
-        value /= 100;
-        *--end = digit_pairs[pair + 1];
-        *--end = digit_pairs[pair];
-    }
-    if (value >= 10) {
-        const auto pair = static_cast<std::size_t>(value) * 2;
-        *--end = digit_pairs[pair + 1];
-        *--end = digit_pairs[pair];
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
-}
-
-// The number of decimal digits of value: a loop that the processor predicts well, as the
-// figures of a column have much the same size.
-inline int decimal_digit_count(std::uint32_t value) {
-    int digits = 1;
-    for (std::uint32_t bound = 10; digits < 10 && value >= bound; bound *= 10) {
-        ++digits;
-    }
-    return digits;
-}
-
-// The longest decimal of a 64-bit number, its sign included: the room that put_decimal takes.
-inline constexpr std::size_t decimal_room = 20;
-
-// "%lld" of value at at, straight: decimal_room bytes of room from at; gives the place behind.
-inline char* put_decimal(char* at, std::int64_t value) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    *at = '-';
-    at += value < 0 ? 1 : 0;
-    if (magnitude <= 0xFFFFFFFFu) {
-        const auto small = static_cast<std::uint32_t>(magnitude);
-        const int digits = decimal_digit_count(small);
-        decimal_digits(small, at + digits);
-        return at + digits;
-    }
-    char digits[decimal_room];
-    char* end = digits + sizeof digits;
-    const char* first = decimal_digits(magnitude, end);
-    std::memcpy(at, first, static_cast<std::size_t>(end - first));
-    return at + (end - first);
-}
-
-}  // namespace line_writer_detail
 
 class line_writer {
   public:
@@ -201,53 +124,28 @@ class line_writer {
     }
     // A decimal integer, as "%d", "%ld", "%u" and "%lu" print it, at least width characters.
     line_writer& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags) {
-        const std::uint64_t magnitude =
-            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         // The common case, a 32-bit number in a field of a few characters with room in the
-        // buffer, goes straight into the buffer from its last digit backwards.
-        if (magnitude > 0xFFFFFFFFu || width > widest_quick_number ||
-            capacity_ - used_ < quick_room) {
+        // buffer, goes straight into the buffer.
+        if (!integer_field::quick_decimal(value, width) ||
+            capacity_ - used_ < integer_field::quick_room) {
             return decimal_slowly(value, width, flags);
         }
-        const auto small = static_cast<std::uint32_t>(magnitude);
-        const int digits = line_writer_detail::decimal_digit_count(small);
-        const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
-        const int length = digits + (sign != '\0' ? 1 : 0);
-        if ((flags & left_align) != 0) {
-            // "%-Nd": the number, then blanks up to the width.
-            char* at = buffer_ + used_;
-            if (sign != '\0') {
-                *at++ = sign;
-            }
-            line_writer_detail::decimal_digits(small, at + digits);
-            at += digits;
-            used_ = static_cast<std::size_t>(
-                fill_run(at, ' ', width > length ? static_cast<std::size_t>(width - length) : 0) -
-                buffer_);
-            return *this;
-        }
-        char* at = quick_padding(length, width, sign, flags);
-        line_writer_detail::decimal_digits(small, at + digits);
-        used_ = static_cast<std::size_t>(at + digits - buffer_);
+        used_ = static_cast<std::size_t>(integer_field::put_quick_decimal(buffer_ + used_,
+                                                                          buffer_ + capacity_,
+                                                                          value, width, flags) -
+                                         buffer_);
         return *this;
     }
     // Lower-case hexadecimal without prefix: "%x", "%lx", "%04x".
     line_writer& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags) {
-        if ((flags & left_align) != 0 || width > widest_quick_number ||
-            capacity_ - used_ < quick_room) {
+        if (!integer_field::quick_hex(width, flags) ||
+            capacity_ - used_ < integer_field::quick_room) {
             return hex_slowly(value, width, flags);
         }
-        int digits = 1;
-        for (std::uint32_t rest = value >> 4; rest != 0; rest >>= 4) {
-            ++digits;
-        }
-        char* at = quick_padding(digits, width, '\0', flags);
-        char* end = at + digits;
-        do {
-            *--end = hex_digits[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        used_ = static_cast<std::size_t>(at + digits - buffer_);
+        used_ = static_cast<std::size_t>(integer_field::put_quick_hex(buffer_ + used_,
+                                                                      buffer_ + capacity_, value,
+                                                                      width, flags) -
+                                         buffer_);
         return *this;
     }
     // The first length characters of the calendar text "Www Mmm DD hh:mm:ss YYYY" of a log time.
@@ -299,29 +197,11 @@ class line_writer {
     [[gnu::noinline]] void append_slowly(const char* bytes, std::size_t count);
     // Outside text on a terminal, each byte of a control character as '?'.
     [[gnu::noinline]] line_writer& marked_text(const char* text, std::size_t length);
-    // The padding and sign in front of a number of length characters (its sign included) in a
-    // right-aligned field of width; gives where its digits go.
-    char* quick_padding(int length, int width, char sign, unsigned flags) {
-        const std::size_t fill = width > length ? static_cast<std::size_t>(width - length) : 0;
-        char* at = buffer_ + used_;
-        if ((flags & zero_pad) != 0) {
-            if (sign != '\0') {
-                *at++ = sign;
-            }
-            return fill_run(at, '0', fill);
-        }
-        at = fill_run(at, ' ', fill);
-        if (sign != '\0') {
-            *at++ = sign;
-        }
-        return at;
-    }
     // The one way padding goes into the buffer: count bytes of fill (a blank or a zero) at at,
     // copied eight at a time from a run of them. The buffer has room behind at for count
     // rounded up to eight.
     static char* fill_run(char* at, char fill, std::size_t count) {
-        const char* run =
-            fill == '0' ? line_writer_detail::zero_run : line_writer_detail::blank_run;
+        const char* run = fill == '0' ? integer_field::zero_run : integer_field::blank_run;
         for (std::size_t done = 0; done < count; done += 8) {
             std::memcpy(at + done, run, 8);
         }
@@ -333,10 +213,6 @@ class line_writer {
     line_writer& number(const char* first, char* end, char sign, int width, unsigned flags);
 
     static constexpr std::size_t longest_number = 24;  // the digits of a 64-bit number
-    // The widest field that decimal() and hex() write straight into the buffer, and the room
-    // that takes: a sign, a whole run of padding and the ten digits of a 32-bit number.
-    static constexpr int widest_quick_number = 32;
-    static constexpr std::size_t quick_room = widest_quick_number + 12;
 
     std::FILE* stream_;
     char* buffer_;
@@ -406,7 +282,7 @@ class line_space {
             room() < run_room + field_size) {
             return right_marked_on_terminal(field, length, width);
         }
-        std::memcpy(at_, line_writer_detail::blank_run, run_room);
+        std::memcpy(at_, integer_field::blank_run, run_room);
         std::memcpy(at_ + width - length, field, field_size);
         at_ += width;
         return *this;
@@ -424,7 +300,7 @@ class line_space {
             at_ = blanks_through(out_, at_, count);
             return *this;
         }
-        std::memcpy(at_, line_writer_detail::blank_run, run_room);
+        std::memcpy(at_, integer_field::blank_run, run_room);
         at_ += count;
         return *this;
     }
@@ -438,7 +314,7 @@ class line_space {
         for (; i < width && text[i] != '\0'; ++i) {
             at_[i] = text[i];
         }
-        std::memcpy(at_ + i, line_writer_detail::blank_run, run_room);
+        std::memcpy(at_ + i, integer_field::blank_run, run_room);
         at_ += width;
         return *this;
     }
@@ -465,55 +341,20 @@ class line_space {
     }
     // "%d", "%u" and their kin, at least width characters, as line_writer::decimal.
     line_space& decimal(std::int64_t value, int width = 0, unsigned flags = no_flags) {
-        const std::uint64_t magnitude =
-            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        if (magnitude > 0xFFFFFFFFu || width > static_cast<int>(run_room) ||
-            room() < 2 * run_room) {
+        if (!integer_field::quick_decimal(value, width) || room() < integer_field::quick_room) {
             at_ = decimal_through(out_, at_, value, width, flags);
             return *this;
         }
-        const auto small = static_cast<std::uint32_t>(magnitude);
-        const int digits = line_writer_detail::decimal_digit_count(small);
-        const char sign = value < 0 ? '-' : (flags & space_sign) != 0 ? ' ' : '\0';
-        const int length = digits + (sign != '\0' ? 1 : 0);
-        const int fill = width > length ? width - length : 0;
-        // The whole field's padding at once; the sign and digits go over it where printf puts
-        // them: zeros stand between a sign and the digits, blanks before the sign, and "%-Nd"
-        // has its blanks behind.
-        const bool zeros = (flags & (zero_pad | left_align)) == zero_pad;
-        std::memcpy(at_, zeros ? line_writer_detail::zero_run : line_writer_detail::blank_run,
-                    run_room);
-        const int lead = (flags & (zero_pad | left_align)) != 0 ? 0 : fill;
-        if (sign != '\0') {
-            at_[lead] = sign;
-        }
-        const int digits_end = (flags & left_align) != 0 ? length : fill + length;
-        line_writer_detail::decimal_digits(small, at_ + digits_end);
-        at_ += fill + length;
+        at_ = integer_field::put_quick_decimal(at_, end_, value, width, flags);
         return *this;
     }
     // "%x" and "%0Nx", as line_writer::hex.
     line_space& hex(std::uint32_t value, int width = 0, unsigned flags = no_flags) {
-        if ((flags & left_align) != 0 || width > static_cast<int>(run_room) ||
-            room() < 2 * run_room) {
+        if (!integer_field::quick_hex(width, flags) || room() < integer_field::quick_room) {
             at_ = hex_through(out_, at_, value, width, flags);
             return *this;
         }
-        const int digits = (35 - __builtin_clz(value | 1)) / 4;
-        const int fill = width > digits ? width - digits : 0;
-        // Zeros of the padding are the digits of the value's leading zeros: as many digits as
-        // the field is wide, a count the same for most values of a column.
-        int written = fill + digits;
-        if ((flags & zero_pad) == 0) {
-            std::memcpy(at_, line_writer_detail::blank_run, run_room);
-            written = digits;
-        }
-        char* end = at_ + fill + digits;
-        at_ = end;
-        for (int i = 0; i < written; ++i) {
-            *--end = hex_digits[value & 0xF];
-            value >>= 4;
-        }
+        at_ = integer_field::put_quick_hex(at_, end_, value, width, flags);
         return *this;
     }
     // The first length characters of the calendar text of a log time.

@@ -74,8 +74,7 @@ void record_output::set_numbers_or_null(std::size_t first, const std::int64_t* v
     if (first + count > count_) {
         std::abort();  // fields past the columns are a fault of the program
     }
-    constexpr std::size_t field_room =
-        line_writer::padded_text_room + line_writer_detail::decimal_room;
+    constexpr std::size_t field_room = line_writer::padded_text_room + integer_field::decimal_room;
     if (json_ && longest_key_ <= line_writer::padded_text_room &&
         out_->room_for(count * field_room)) {
         // Room for them all at once: each key one copy, each figure straight behind it.
@@ -85,7 +84,7 @@ void record_output::set_numbers_or_null(std::size_t first, const std::int64_t* v
             std::memcpy(at, keys_ + key_start_[first + i], line_writer::padded_text_room);
             at += key_length_[first + i];
             if ((present >> i & 1u) != 0) {
-                at = line_writer_detail::put_decimal(at, values[i]);
+                at = integer_field::put_decimal(at, values[i]);
             } else {
                 std::memcpy(at, "null", 4);
                 at += 4;
@@ -97,13 +96,13 @@ void record_output::set_numbers_or_null(std::size_t first, const std::int64_t* v
             out_->padded_text(keys_ + key_start_[first + i], key_length_[first + i]);
             (present >> i & 1u) != 0 ? out_->decimal(values[i]) : out_->text("null", 4);
         }
-    } else if (out_->room_for(count * (1 + line_writer_detail::decimal_room))) {
+    } else if (out_->room_for(count * (1 + integer_field::decimal_room))) {
         char* const start = out_->place();
         char* at = start;
         for (std::size_t i = 1; i < count; ++i) {
             *at++ = ',';
             if ((present >> i & 1u) != 0) {
-                at = line_writer_detail::put_decimal(at, values[i]);
+                at = integer_field::put_decimal(at, values[i]);
             }
         }
         out_->advance(static_cast<std::size_t>(at - start));
