@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Benchmark: builds the release programs and release 1.3.0 (commit 907fee1, in a git worktree),
+# Benchmark: builds the release programs and a baseline release (1.3.0, commit 907fee1, or the
+# commit in PACSAT_BENCH_BASELINE, such as the previous release, in a git worktree),
 # writes a small and a large synthetic log of each kind, and runs both builds over them side by
 # side with their output to /dev/null, pinned to one processor: the least processor time of 7
 # alternating runs of each. Prints, per job, the records per second of both, their ratio and the
@@ -11,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 large=${1:-1000000}
 small=10000
-baseline=907fee1  # release 1.3.0
+baseline=${PACSAT_BENCH_BASELINE:-907fee1}  # release 1.3.0 unless another is named
+then=$(git describe --tags --always "$baseline" 2>/dev/null || echo "$baseline")
 jobs=$(nproc)
 
 work=$(mktemp -d)
@@ -70,7 +72,7 @@ least_of_seven() {
     echo "${least[0]} $rss ${least[*]:1}"
 }
 
-printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" ratio "peak RSS"
+printf '%-9s %-34s %9s %12s %12s %6s %10s\n' program log records "$then rec/s" "now rec/s" ratio "peak RSS"
 compare() {
     local program=$1 size=$2 records=$3 log=$4
     shift 4
@@ -85,11 +87,11 @@ compare() {
     "$new/$program/$program" "$work/$size/$log" "${new_args[@]}" >"$work/new.out" || true
     "$old/$program/$program" "$work/$size/$log" "${old_args[@]}" >"$work/old.out" || true
     if ! cmp -s "$work/new.out" "$work/old.out"; then
-        echo "FAIL: $program $size/$log $*: the report differs from 1.3.0's"
+        echo "FAIL: $program $size/$log $*: the report differs from the baseline's"
         failed=1
     fi
     if [ -f "$work/old.csv" ] && ! cmp -s "$work/new.csv" "$work/old.csv"; then
-        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from 1.3.0's"
+        echo "FAIL: $program $size/$log $*: the spreadsheet row differs from the baseline's"
         failed=1
     fi
     local timed
@@ -100,7 +102,7 @@ compare() {
         -v t="$then_seconds" -v r="$now_rss" 'BEGIN {
             if (s < 0.001) s = 0.001
             if (t < 0.001) t = 0.001
-            printf "%-9s %-34s %9d %12.0f %12.0f %5.1fx %6.2f MiB\n", p, l, n, n / t, n / s, t / s, r / 1024
+            printf "%-9s %-34s %9d %12.0f %12.0f %5.2fx %6.2f MiB\n", p, l, n, n / t, n / s, t / s, r / 1024
             if (r / 1024 >= 2) { print "FAIL: peak RSS of 2 MiB or more"; exit 1 }
         }' || failed=1
 }
@@ -118,7 +120,7 @@ done
 # Each report against 1.3.0's and against a plain loop that writes the same bytes by hand
 # (bench/hand_loops.cpp, the floor of such a report): at most 1.25 times the loop's time.
 echo
-printf '%-9s %-34s %9s %9s %9s %9s\n' program log "1.3.0 s" "now s" "hand s" "to hand"
+printf '%-9s %-34s %9s %9s %9s %9s\n' program log "$then s" "now s" "hand s" "to hand"
 against_hand_loop() {
     local program=$1 log=$2 job=$3 timed now_seconds now_rss then_seconds hand_seconds
     shift 3
@@ -150,7 +152,7 @@ against_hand_loop washview seu.log washview
 # from release to release, so they are not compared), and the bytes per second written: JSON
 # Lines at 2 GB/s or more, CSV at least as fast as JSON.
 echo
-printf '%-9s %-34s %9s %12s %12s %6s %6s %10s\n' program log records "1.3.0 rec/s" "now rec/s" \
+printf '%-9s %-34s %9s %12s %12s %6s %6s %10s\n' program log records "$then rec/s" "now rec/s" \
     ratio "GB/s" "peak RSS"
 machine_records() {
     local program=$1 log=$2 format=$3 timed now_seconds now_rss then_seconds bytes
@@ -162,7 +164,7 @@ machine_records() {
         -v t="$then_seconds" -v r="$now_rss" -v b="$bytes" -v f="$format" 'BEGIN {
             if (s < 0.001) s = 0.001
             if (t < 0.001) t = 0.001
-            printf "%-9s %-34s %9d %12.0f %12.0f %5.1fx %6.2f %6.2f MiB\n", p, l, n, n / t, n / s, t / s, b / s / 1e9, r / 1024
+            printf "%-9s %-34s %9d %12.0f %12.0f %5.2fx %6.2f %6.2f MiB\n", p, l, n, n / t, n / s, t / s, b / s / 1e9, r / 1024
             if (r / 1024 >= 2) { print "FAIL: peak RSS of 2 MiB or more"; exit 1 }
             if (f == "--json" && b / s < 2e9) { print "FAIL: JSON Lines below 2 GB/s"; exit 1 }
         }' || failed=1

@@ -132,7 +132,6 @@ std::int16_t read_log_version(bl_reader& reader, std::FILE* log) {
     if (!body_read) {
         return record_result::cut_short;
     }
-    reader.passed_over_hash = 0;
     if (body_length > kept_length) {
         return pass_over(reader, log, body_length - kept_length);
     }

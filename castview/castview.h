@@ -87,7 +87,7 @@ struct bl_reader {
     long record_number = 0;           // of the record last read, from 1
     // A body shorter than the buffer leaves the bytes of the record before it behind.
     unsigned char body[bl_body_size] = {};
-    // The hash of the bytes of the last body beyond the buffer (0 for a body within it).
+    // The hash of the bytes beyond the buffer of the last body longer than it.
     std::uint64_t passed_over_hash = 0;
     // The counters that decode() reads: every one, or only those a report of one view shows.
     std::uint32_t counters_read = every_counter;
@@ -105,7 +105,7 @@ struct bl_reader {
         const std::size_t kept =
             record.body_length < bl_body_size ? record.body_length : bl_body_size;
         const std::uint64_t tag = std::uint64_t{record.at} << 16 | record.length_word;
-        return {body, kept, tag ^ passed_over_hash};
+        return {body, kept, record.body_length > bl_body_size ? tag ^ passed_over_hash : tag};
     }
 };
 

@@ -81,11 +81,9 @@ void washview_program::write_record(record_output& columns, const char* file, co
             continue;
         }
         if (column.source == seu_source::place_text) {
-            // The buffer has room for the writer's quick path, not only for the text.
-            char text[64];
-            line_writer place(nullptr, text, sizeof text);
-            write_place_text(place, upset);
-            columns.set_text(at, text, place.size());
+            char digits[8];
+            const place_text place = place_text_of(upset, digits);
+            columns.set_text(at, place.text, place.length);
             continue;
         }
         const char* words = words_of(upset, column.field);

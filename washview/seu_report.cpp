@@ -8,7 +8,9 @@ namespace {
 
 // The File column: 9 characters for every place it names, "%08lx " for a file number.
 void write_place(const seu_view& upset, line_space& out) {
-    out.blanks(9 - write_place_text(out, upset));
+    char digits[8];
+    const place_text place = place_text_of(upset, digits);
+    out.text(place.text, place.length).blanks(9 - place.length);
 }
 
 }  // namespace

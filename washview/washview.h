@@ -37,17 +37,18 @@ struct seu_view {
 };
 
 // An upset's place as the report's File column and the records' place_text show it: a file's
-// number in eight hexadecimal digits, or the place's words. Gives the length written.
-template <class Writer>
-std::size_t write_place_text(Writer& out, const seu_view& upset) {
+// number in eight hexadecimal digits (written into digits), or the place's words.
+struct place_text {
+    const char* text;
+    std::size_t length;
+};
+inline place_text place_text_of(const seu_view& upset, char (&digits)[8]) {
     if (upset.place == seu_place::file) {
-        out.hex(seu(upset.bytes, file_number), 8, zero_pad);
-        return 8;
+        integer_field::hex_digits_back(seu(upset.bytes, file_number), digits + 8, 8);
+        return {digits, 8};
     }
     const char* words = place_words[static_cast<std::size_t>(upset.place)];
-    const std::size_t length = std::strlen(words);
-    out.text(words, length);
-    return length;
+    return {words, std::strlen(words)};
 }
 
 // What the reader keeps of one log: where it is, and the record that the log's buffer cut.

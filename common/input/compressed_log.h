@@ -36,8 +36,9 @@ std::FILE* compressed_source(std::FILE* log);
 bool log_may_wait(std::FILE* log);
 
 // Counts a record that a reader has just read whole from a decompressed log, against the last
-// check of its compressed data that passed.
-void count_decompressed_record(std::FILE* log);
+// check of its compressed data that passed. Out of line and cold: the record loop of a plain
+// log only tests whether it is to be called.
+[[gnu::noinline, gnu::cold]] void count_decompressed_record(std::FILE* log);
 
 // After a read fault of a log: the words of what was wrong with its compressed data
 // ("compressed data damaged (gzip)", "compressed data cut short (xz): the last 9 records could

@@ -25,20 +25,22 @@ namespace integer_field {
 inline constexpr char blank_run[] = "                                ";
 inline constexpr char zero_run[] = "00000000000000000000000000000000";
 
-// Where the padding of a field of length characters (its sign included) goes in a field of
-// width: blanks before the sign, zeros between the sign and the digits, or blanks behind.
-struct layout {
-    std::size_t blanks_before;
-    std::size_t zeros;
-    std::size_t blanks_after;
-};
-constexpr layout layout_of(std::size_t length, int width, unsigned flags) {
-    const std::size_t padding =
-        width > 0 && static_cast<std::size_t>(width) > length ? width - length : 0;
-    if ((flags & left_align) != 0) {
-        return {0, 0, padding};
-    }
-    return (flags & zero_pad) != 0 ? layout{0, padding, 0} : layout{padding, 0, 0};
+// Where the parts of a field of length characters (its sign included) go in a field of width:
+// the padding is blanks before the sign, zeros between the sign and the digits ("%0Nd"), or
+// blanks behind the digits ("%-Nd").
+constexpr int padding_of(int length, int width) {
+    return width > length ? width - length : 0;
+}
+constexpr bool zero_filled(unsigned flags) {
+    return (flags & (zero_pad | left_align)) == zero_pad;
+}
+// The blanks before the sign.
+constexpr int sign_place(int padding, unsigned flags) {
+    return (flags & (zero_pad | left_align)) != 0 ? 0 : padding;
+}
+// Where the digits end.
+constexpr int digits_end_of(int length, int padding, unsigned flags) {
+    return (flags & left_align) != 0 ? length : padding + length;
 }
 
 // The sign of a decimal field: '-', the blank of "% d", or '\0' for none.
@@ -147,16 +149,15 @@ inline char* put_quick_decimal(char* at, const char* end, std::int64_t value, in
     const auto small = static_cast<std::uint32_t>(magnitude_of(value));
     const int digits = decimal_digit_count(small);
     const char sign = sign_of(value, flags);
-    const std::size_t length = static_cast<std::size_t>(digits) + (sign != '\0' ? 1 : 0);
-    const layout field = layout_of(length, width, flags);
-    std::memcpy(at, field.zeros != 0 ? zero_run : blank_run, widest_quick_field);
-    char* digits_at = at + field.blanks_before;
+    const int length = digits + (sign != '\0' ? 1 : 0);
+    const int padding = padding_of(length, width);
+    // The whole field's padding at once; the sign and the digits go over it.
+    std::memcpy(at, zero_filled(flags) ? zero_run : blank_run, widest_quick_field);
     if (sign != '\0') {
-        *digits_at++ = sign;
+        at[sign_place(padding, flags)] = sign;
     }
-    digits_at += field.zeros + static_cast<std::size_t>(digits);
-    decimal_digits(small, digits_at);
-    return digits_at + field.blanks_after;
+    decimal_digits(small, at + digits_end_of(length, padding, flags));
+    return at + padding + length;
 }
 
 // A quick hexadecimal field, as put_quick_decimal: zeros of the padding are written as the
@@ -165,12 +166,13 @@ inline char* put_quick_hex(char* at, const char* end, std::uint32_t value, int w
                            unsigned flags) {
     assert(end - at >= static_cast<std::ptrdiff_t>(quick_room) && quick_hex(width, flags));
     (void)end;
-    const auto digits = static_cast<std::size_t>(hex_digit_count(value));
-    const layout field = layout_of(digits, width, flags);
+    const int digits = hex_digit_count(value);
+    const int padding = padding_of(digits, width);
+    const int digits_end = digits_end_of(digits, padding, flags);
     std::memcpy(at, blank_run, widest_quick_field);
-    char* digits_end = at + field.blanks_before + field.zeros + digits;
-    hex_digits_back(value, digits_end, field.zeros + digits);
-    return digits_end;
+    hex_digits_back(value, at + digits_end,
+                    static_cast<std::size_t>(zero_filled(flags) ? digits_end : digits));
+    return at + padding + digits;
 }
 
 }  // namespace integer_field

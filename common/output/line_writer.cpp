@@ -84,17 +84,19 @@ line_writer& line_writer::left(const char* text, std::size_t length, std::size_t
 line_writer& line_writer::number(const char* first, char* end, char sign, int width,
                                  unsigned flags) {
     const auto digits = static_cast<std::size_t>(end - first);
-    const integer_field::layout field =
-        integer_field::layout_of(digits + (sign != '\0' ? 1 : 0), width, flags);
-    // Wider than the buffer (or no room left without a stream), it goes piece by piece through
-    // the buffer as it empties.
-    pad(' ', field.blanks_before);
+    const int length = static_cast<int>(digits) + (sign != '\0' ? 1 : 0);
+    const int padding = integer_field::padding_of(length, width);
+    const int blanks_before = integer_field::sign_place(padding, flags);
+    const int zeros = integer_field::zero_filled(flags) ? padding : 0;
+    // Wider than the quick fields (or no room left without a stream), it goes piece by piece
+    // through the buffer as it empties.
+    pad(' ', static_cast<std::size_t>(blanks_before));
     if (sign != '\0') {
         character(sign);
     }
-    pad('0', field.zeros);
+    pad('0', static_cast<std::size_t>(zeros));
     text(first, digits);
-    pad(' ', field.blanks_after);
+    pad(' ', static_cast<std::size_t>(padding - blanks_before - zeros));
     return *this;
 }
 

@@ -345,7 +345,23 @@ class line_space {
             at_ = decimal_through(out_, at_, value, width, flags);
             return *this;
         }
-        at_ = integer_field::put_quick_decimal(at_, end_, value, width, flags);
+        // As put_quick_decimal, in the line's own place.
+        assert(room() >= integer_field::quick_room);
+        const auto small = static_cast<std::uint32_t>(integer_field::magnitude_of(value));
+        const int digits = integer_field::decimal_digit_count(small);
+        const char sign = integer_field::sign_of(value, flags);
+        const int length = digits + (sign != '\0' ? 1 : 0);
+        const int padding = integer_field::padding_of(length, width);
+        std::memcpy(
+            at_,
+            integer_field::zero_filled(flags) ? integer_field::zero_run : integer_field::blank_run,
+            integer_field::widest_quick_field);
+        if (sign != '\0') {
+            at_[integer_field::sign_place(padding, flags)] = sign;
+        }
+        integer_field::decimal_digits(small,
+                                      at_ + integer_field::digits_end_of(length, padding, flags));
+        at_ += padding + length;
         return *this;
     }
     // "%x" and "%0Nx", as line_writer::hex.
@@ -354,7 +370,16 @@ class line_space {
             at_ = hex_through(out_, at_, value, width, flags);
             return *this;
         }
-        at_ = integer_field::put_quick_hex(at_, end_, value, width, flags);
+        // As put_quick_hex, in the line's own place.
+        assert(room() >= integer_field::quick_room);
+        const int digits = integer_field::hex_digit_count(value);
+        const int padding = integer_field::padding_of(digits, width);
+        const int digits_end = integer_field::digits_end_of(digits, padding, flags);
+        std::memcpy(at_, integer_field::blank_run, integer_field::widest_quick_field);
+        integer_field::hex_digits_back(
+            value, at_ + digits_end,
+            static_cast<std::size_t>(integer_field::zero_filled(flags) ? digits_end : digits));
+        at_ += padding + digits;
         return *this;
     }
     // The first length characters of the calendar text of a log time.

@@ -112,7 +112,7 @@ template <class Program, class Sink>
         if (got == next_record::end) {
             return reader.outcome();
         }
-        if (decompressed) {
+        if (__builtin_expect(decompressed, false)) {
             count_decompressed_record(log);
         }
         if (got == next_record::skipped) {

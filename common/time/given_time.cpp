@@ -9,7 +9,6 @@
 
 #include "base/ascii.h"
 #include "base/count_of.h"
-#include "time/given_time_forms.h"
 #include "time/log_time.h"
 
 namespace given_time_forms {

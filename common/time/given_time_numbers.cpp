@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The forms of a given time that are read character by character: numbers and fractions,
 // seconds since 1970, the named instants, spans, and calendar times with their offsets.
+#include "time/given_time.h"
+
 #include <cstddef>
 #include <cstring>
 
 #include "base/ascii.h"
 #include "base/count_of.h"
-#include "time/given_time_forms.h"
 #include "time/log_time.h"
 
 namespace given_time_forms {
