@@ -265,7 +265,7 @@ class Month(LogTest):
         text = done.stdout.decode()
         self.assertEqual((0, 1), (done.returncode, text.count("left out")))
         self.assertTrue(text.endswith("\nsessview: %s: 1 record left out: an earlier log held "
-                                      "it\n" % second), text)
+                                      "it (the first: %s)\n" % (second, first)), text)
         self.assertEqual((0, ""), run(SESSVIEW, "--unique", "--since=1992-03-11",
                                       "--summary=total", first, second)[::2])
 
@@ -276,9 +276,16 @@ class Month(LogTest):
         again = self.file("again.seu", b"".join(records[:4]))
         words = [first, overlap, again]
         status, out, err = run(WASHVIEW, "--json", "--unique", *words)
-        self.assertEqual((0, "washview: %s: 2 records left out: an earlier log held them\n"
-                          "washview: %s: 4 records left out: an earlier log held them\n"
-                          % (overlap, again)), (status, err))
+        self.assertEqual((0, "washview: %s: 2 records left out: an earlier log held them (the "
+                          "first: %s)\nwashview: %s: 4 records left out: an earlier log held "
+                          "them (the first: %s)\n" % (overlap, first, again, first)),
+                         (status, err))
+        # The first of the earlier logs that held them, of two.
+        earlier = [self.file("e%d.seu" % i, records[i]) for i in range(2)]
+        later = self.file("later.seu", records[1] + records[0])
+        self.assertEqual("washview: %s: 2 records left out: an earlier log held them (the first:"
+                         " %s)\n" % (later, earlier[0]),
+                         run(WASHVIEW, "--json", "--unique", *earlier, later)[2])
         self.assertEqual([(first, DAY + 60 * i) for i in range(4)] +
                          [(overlap, DAY + 60 * i) for i in (4, 5)],
                          [(r["file"], r["log_time"]) for r in json_lines(out)])
@@ -288,14 +295,15 @@ class Month(LogTest):
         twice = self.file("twice.seu", records[0] * 2)
         status, out, err = run(WASHVIEW, "--json", "--unique", "--summary=total", twice, first)
         self.assertEqual(5, json_lines(out)[0]["records"])
-        self.assertIn("%s: 1 record left out: an earlier log held it\n" % first, err)
+        self.assertIn("%s: 1 record left out: an earlier log held it (the first: %s)\n"
+                      % (first, twice), err)
         # castview and sessview, their export and records alike.
         day = bl_header(3) + bl(DAY, start_cmds=4)[0] + bl(DAY + 3600, start_cmds=2)[0]
         copy = [self.file("bl-%d.log" % i, day) for i in range(2)]
         sheet = os.path.join(self.dir.name, "unique.csv")
         status, out, err = run(CASTVIEW, "--view=none", "--unique", "--export=" + sheet, *copy)
-        self.assertEqual((0, "castview: %s: 2 records left out: an earlier log held them\n"
-                          % copy[1]), (status, err))
+        self.assertEqual((0, "castview: %s: 2 records left out: an earlier log held them (the "
+                          "first: %s)\n" % (copy[1], copy[0])), (status, err))
         with open(sheet, newline="") as rows:
             self.assertEqual([["33673.0417", "6"]], [row[:2] for row in csv.reader(rows)][1:])
         act = self.file("a.act", activity(1, DAY)[0] + activity(2, DAY + 1)[0])
@@ -325,9 +333,9 @@ class Month(LogTest):
                 paths = [self.file("%s.log" % "abc"[i], data) for i, data in enumerate(logs)]
                 status, out, err = run(program, "--json", "--unique", *paths)
                 self.assertEqual((0, kept), (status, len(json_lines(out))))
-                self.assertEqual("".join("%s: %s: 1 record left out: an earlier log held it\n"
-                                         % (os.path.basename(program), paths[i])
-                                         for i in leaving), err)
+                self.assertEqual("".join("%s: %s: 1 record left out: an earlier log held it (the "
+                                         "first: %s)\n" % (os.path.basename(program), paths[i],
+                                                           paths[i - 1]) for i in leaving), err)
 
     def test_a_month_by_day_ends_in_its_sum(self):
         status, out, _ = run(WASHVIEW, "--summary=day,total", self.seu[0], self.seu[0])

@@ -145,6 +145,17 @@ void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const c
     std::fprintf(err, "%s\n", reason);
 }
 
+void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason,
+                     const char* other_file, const char* closing) {
+    begin_file_message(out, err, file);
+    char buffer[256];
+    line_writer message(err, buffer, sizeof buffer);
+    message.text(reason);
+    write_escaped_name(message, other_file);
+    message.text(closing).text("\n");
+    message.flush();
+}
+
 void file_error(line_writer& out, std::FILE* err, const char* file, int error) {
     file_diagnostic(out, err, file, std::strerror(error));
 }

@@ -46,6 +46,10 @@ const char* escaped_value(const char* word);
 
 // "PROGRAM: FILE: reason", the file's name shown as write_escaped_name shows it.
 void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason);
+// The same of a reason that names another file: reason, the other file's name shown as
+// write_escaped_name shows it, then closing.
+void file_diagnostic(line_writer& out, std::FILE* err, const char* file, const char* reason,
+                     const char* other_file, const char* closing);
 // The same with the system's reason for an errno value.
 void file_error(line_writer& out, std::FILE* err, const char* file, int error);
 // "PROGRAM: FILE: damaged record at byte N (length L)".

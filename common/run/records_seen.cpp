@@ -52,7 +52,11 @@ bool records_seen::held_before(const record_bytes& record) {
     if (seen.second != second || seen.log == log) {
         return false;  // other bytes of the same first hash, or the same log: kept
     }
-    ++logs_[logs_.size() - 1].records;
+    left_out& this_log = logs_[logs_.size() - 1];
+    ++this_log.records;
+    if (this_log.first_holder == 0 || seen.log < this_log.first_holder) {
+        this_log.first_holder = seen.log;
+    }
     return true;
 }
 
@@ -60,10 +64,12 @@ void records_seen::tell(line_writer& out, std::FILE* err) const {
     for (std::size_t i = 0; i < logs_.size(); ++i) {
         if (logs_[i].records > 0) {
             char reason[96];
-            std::snprintf(reason, sizeof reason, "%ld %s left out: an earlier log held %s",
-                          logs_[i].records, logs_[i].records == 1 ? "record" : "records",
+            std::snprintf(reason, sizeof reason,
+                          "%ld %s left out: an earlier log held %s (the first: ", logs_[i].records,
+                          logs_[i].records == 1 ? "record" : "records",
                           logs_[i].records == 1 ? "it" : "them");
-            file_diagnostic(out, err, logs_[i].name, reason);
+            file_diagnostic(out, err, logs_[i].name, reason, logs_[logs_[i].first_holder - 1].name,
+                            ")");
         }
     }
     if (overflowed_) {

@@ -35,6 +35,7 @@ class records_seen {
     struct left_out {
         const char* name;
         long records;
+        std::uint32_t first_holder;  // the first earlier log (from 1) that held one of them
     };
     growing_array<entry> entries_;
     key_index index_;
