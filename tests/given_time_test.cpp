@@ -92,6 +92,11 @@ TEST(GivenTime, EveryFormGivesItsInstant) {
         {"Tue, 10 Mar 1992 07:30:15 +0000", 700212615, 0},
         {"Tuesday, 10 Mar 1992 07:30:15 +0200", 700205415, 0},
         {"31 Mar 1992", 702000000, 0},
+        // One digit of a month, a day and an hour, as date(1) takes them.
+        {"1992-3-10", 700185600, 0},
+        {"1992-03-1", 699408000, 0},
+        {"1992-03-10 7:00", 700210800, 0},
+        {"1992-3-9T7:05:01", 700124701, 0},
         // A tab is a blank; a time of day alone keeps its fraction and its zone.
         {"10 Mar\t1992", 700185600, 0},
         {"07:30:00.5", 700212600, half},
@@ -108,7 +113,6 @@ TEST(GivenTime, EveryFormGivesItsInstant) {
 
 TEST(GivenTime, TextsThatAreNoTime) {
     for (const char* text : {"",
-                             "1992-3-10",
                              "1992-03-10T7",
                              "1992-02-30",
                              "2100-02-29",
@@ -210,6 +214,8 @@ TEST(GivenTime, AgreesWithGnuDateOrSaysWhy) {
         {"1992-03-10", nullptr},
         {"1992-03-10Z", nullptr},
         {"1992-03-10 07:00", nullptr},
+        {"1992-3-10", nullptr},
+        {"1992-03-10 7:00", nullptr},
         {"1992-03-10T07:30:15Z", nullptr},
         {"1992-03-10T07:00:00.5", nullptr},
         {"1992-03-10T07:00+02:00", nullptr},

@@ -16,6 +16,8 @@ from fixtures import (DAY, LogTest, activity, bl, bl_header, every_event_log, js
                       programs_from_argv, reading_that_fails_after, run, seu)
 
 CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
+# The forms a refused time's message names.
+FORMS = "\nwrite it as 1992-03-10 07:00, 1992-03-10T07:00Z, @SECONDS or '2 days ago'"
 
 
 class OptionLine(LogTest):
@@ -316,12 +318,12 @@ class OptionLine(LogTest):
             # A value is echoed up to 1024 bytes, whole up to there, and marked when cut, also
             # when every byte of it is shown by an escape.
             (WASHVIEW, ["--since=" + "7" * 1024, seu_log], 2,
-             "washview: invalid time '%s' for --since\n" % ("7" * 1024) + usage % "washview"),
+             "washview: invalid time '%s' for --since%s\n" % ("7" * 1024, FORMS) + usage % "washview"),
             (WASHVIEW, ["--since=" + "7" * 1025, seu_log], 2,
-             "washview: invalid time '%s...' for --since\n" % ("7" * 1024)
+             "washview: invalid time '%s...' for --since%s\n" % ("7" * 1024, FORMS)
              + usage % "washview"),
             (WASHVIEW, ["--since=" + "\x01" * 1100, seu_log], 2,
-             "washview: invalid time '%s...' for --since\n" % ("\\x01" * 1024)
+             "washview: invalid time '%s...' for --since%s\n" % ("\\x01" * 1024, FORMS)
              + usage % "washview"),
         ]
         for program, words, status, message in cases:

@@ -25,6 +25,8 @@ CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
 
 NUL_REASON = "it holds a log (a NUL byte in its first 4 KiB)"
 SAME_REASON = "it is a log of this run"
+# The forms a refused time's message names.
+FORMS = "\nwrite it as 1992-03-10 07:00, 1992-03-10T07:00Z, @SECONDS or '2 days ago'"
 
 
 def contents(path):
@@ -459,7 +461,7 @@ class NothingDrivesTheTerminal(LogTest):
             (WASHVIEW, [odd], 254, b"File <?]0;X???.log> does not exist.\n", ""),
             (WASHVIEW, ["--csv", "--label=" + odd, "-"], 0, None, ""),
             (WASHVIEW, ["--since=\x1b[2J", seu_log], 2, b"",
-             "washview: invalid time '\\033[2J' for --since\n" + usage % "washview"),
+             "washview: invalid time '\\033[2J' for --since%s\n" % FORMS + usage % "washview"),
             (CASTVIEW, ["--view=\u009b", seu_log], 2, b"",
              "castview: unknown view '\\xc2\\x9b'\n" + usage % "castview"),
             (WASHVIEW, ["--", odd], 2, b"",

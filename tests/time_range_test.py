@@ -13,6 +13,8 @@ from fixtures import (DAY, LogTest, activity, bl, bl_header, json_lines, program
                       seu, with_offsets)
 
 CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
+# The forms a refused time's message names.
+FORMS = "\nwrite it as 1992-03-10 07:00, 1992-03-10T07:00Z, @SECONDS or '2 days ago'"
 
 
 class TimeRange(LogTest):
@@ -74,11 +76,11 @@ class TimeRange(LogTest):
                     self.assertEqual(date, list(csv.reader(rows))[1][0])
                 os.remove(sheet)
         usage = "\nTry 'washview --help' for more information.\n"
-        for bad in ("1992-3-10", "1992-03-10T7", "1992-02-30", "1992-03-10T24:00",
+        for bad in ("1992-13-10", "1992-03-10T7", "1992-02-30", "1992-03-10T24:00",
                     "1992-03-10T07:60", "1992-03-10Z07", "2100-02-29", "2 hours"):
             with self.subTest(bad=bad):
                 status, out, err = run(WASHVIEW, "--since=" + bad, logs[WASHVIEW])
-                self.assertEqual((2, b"", "washview: invalid time '%s' for --since" % bad + usage),
+                self.assertEqual((2, b"", "washview: invalid time '%s' for --since%s" % (bad, FORMS) + usage),
                                  (status, out, err))
         # washview's time of an upset has no year; castview's day is day first.
         for bad, message in (

@@ -111,7 +111,10 @@ bool take_time_bound(const char* option_name, std::int64_t now, const char*& tex
         } else if (problem == time_problem::day_first) {
             usage_error(out, err, "day/month/year '%s' for %s: no such day", shown, option_name);
         } else {
-            usage_error(out, err, "invalid time '%s' for %s", shown, option_name);
+            usage_error(out, err,
+                        "invalid time '%s' for %s\nwrite it as 1992-03-10 07:00, "
+                        "1992-03-10T07:00Z, @SECONDS or '2 days ago'",
+                        shown, option_name);
         }
         return false;
     }

@@ -224,12 +224,13 @@ bool read_calendar_time(const char* text, given_time& time) {
     if (!read_digits(text, 4, year)) {
         return false;
     }
-    if (*text == '-' && (!read_digits(++text, 2, month) || month < 1 || month > 12)) {
+    // One or two digits of a month, a day and an hour, as date(1) takes them.
+    if (*text == '-' && (!read_number(++text, 1, 2, month) || month < 1 || month > 12)) {
         return false;
     }
     const bool whole_day = *text == '-';
     if (whole_day &&
-        (!read_digits(++text, 2, day) || day < 1 || day > days_in_month(year, month))) {
+        (!read_number(++text, 1, 2, day) || day < 1 || day > days_in_month(year, month))) {
         return false;
     }
     if (whole_day && (*text == 'T' || *text == 't' || *text == ' ')) {
@@ -240,7 +241,11 @@ bool read_calendar_time(const char* text, given_time& time) {
                 break;
             }
             text += i > 0 ? 1 : 0;
-            if (!read_digits(text, 2, clock[i]) || clock[i] > most[i]) {
+            const char* digits = text;
+            const bool read = i == 0 ? read_number(text, 1, 2, clock[i])
+                                     : read_digits(text, 2, clock[i]);
+            // An hour of one digit only before its minutes: "T7" alone is no time.
+            if (!read || clock[i] > most[i] || (i == 0 && text - digits == 1 && *text != ':')) {
                 return false;
             }
             if (i == 2 && !read_fraction(text, time.fraction)) {
