@@ -138,7 +138,11 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     // A log in the place of the view: a wildcard named several logs.
     if (argc >= 3 && names_a_log(argv[2])) {
-        return run_wildcard(argc, argv, out, err);
+        const int status = run_wildcard(argc, argv, out, err);
+        if (argv[1][0] == '-') {
+            hint_word_order(out, err, argc, argv, "view");
+        }
+        return status;
     }
     const bool exporting = argc == 4;
     if (exporting) {

@@ -152,7 +152,9 @@ int run_positional(int argc, char** argv, line_writer& out, std::FILE* err) {
     }
     // A log in the place of the callsign: a wildcard named several logs.
     if (argc >= 3 && names_a_log(argv[2])) {
-        return run_wildcard(argc, argv, out, err);
+        const int status = run_wildcard(argc, argv, out, err);
+        hint_word_order(out, err, argc, argv, "callsign");
+        return status;
     }
     sessview_program program;
     if (argc >= 3) {

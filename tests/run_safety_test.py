@@ -111,6 +111,25 @@ class Wildcards(LogTest):
                 status, _, err = run(program, "--json", first, unread, unprivileged=True)
                 self.assertEqual((2, message), (status, err))
 
+    def test_words_in_the_wrong_order_are_told_to_a_person(self):
+        """castview -b LOG and sessview CALLSIGN LOG keep their output and status; a person
+        (standard error a terminal) is told the order, a script (a pipe) is not."""
+        bl_log = self.file("bl.log", sample("broadcast-sample.log"))
+        act_log = self.file("act.log", sample("activity-sample.log"))
+        for program, words, hint in [
+            (CASTVIEW, ["-b", bl_log], "castview: the view follows the log: castview %s -b"
+             % bl_log),
+            (SESSVIEW, ["KB6ABC", act_log], "sessview: the callsign follows the log: sessview "
+             "%s KB6ABC" % act_log),
+        ]:
+            with self.subTest(program=os.path.basename(program)):
+                status, out, err = run(program, *words, cwd=self.dir.name)
+                self.assertNotIn("follows the log", err)
+                shown_status, shown, _ = on_terminal(program, *words, errors_too=True)
+                self.assertEqual(status, shown_status)
+                self.assertEqual(hint, shown.decode().splitlines()[-1])
+                self.assertIn(out, shown)
+
     def test_a_log_is_known_by_a_nul_byte_anywhere_in_its_first_4_kib(self):
         first = self.file("a.seu", sample("seu-sample.log"))
         # 32 records without a zero byte, then one with: the NUL byte lies at byte 608 on.

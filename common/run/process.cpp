@@ -4,10 +4,12 @@
 #include "run/process.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
+#include "input/log_input.h"
 #include "output/diagnostics.h"
 #include "run/command_line.h"
 
@@ -31,6 +33,21 @@ void hold_closed_standard_descriptors() {
 }
 
 }  // namespace
+
+void hint_word_order(line_writer& out, std::FILE* err, int argc, char** argv, const char* what) {
+    if (argc != 3 || !names_no_file(argv[1]) || !names_a_log(argv[2]) ||
+        !isatty(fileno(err))) {
+        return;
+    }
+    diagnose(out, err, "%s: the %s follows the log: %s ", program_name(), what, program_name());
+    char buffer[256];
+    line_writer hint(err, buffer, sizeof buffer);
+    write_escaped_name(hint, argv[2]);
+    hint.character(' ');
+    write_escaped_name(hint, argv[1]);
+    hint.character('\n');
+    hint.flush();
+}
 
 int run_command_lines(const char* name, command_line_run positional, command_line_run options,
                       int argc, char** argv, std::FILE* stream, std::FILE* err) {

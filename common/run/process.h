@@ -11,6 +11,11 @@
 // a write error like any other instead of ending the run (SIGPIPE ignored).
 void export_through_closed_pipe();
 
+// The positional command line of two words in the wrong order (PROG WORD LOG: a first word
+// that names no file, a second that names a log), told to a person: when standard error is a
+// terminal, "PROG: the WHAT follows the log: PROG LOG WORD", after all the run said.
+void hint_word_order(line_writer& out, std::FILE* err, int argc, char** argv, const char* what);
+
 // A program's two command lines, each given the run's report writer on standard output.
 using command_line_run = int (*)(int argc, char** argv, line_writer& out, std::FILE* err);
 
