@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
+        dup2(null, 2);  // a run's messages (a range that holds no record says so) are no output
         execv(argv[1], argv + 1);
         _exit(127);
     }

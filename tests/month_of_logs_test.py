@@ -266,8 +266,11 @@ class Month(LogTest):
         self.assertEqual((0, 1), (done.returncode, text.count("left out")))
         self.assertTrue(text.endswith("\nsessview: %s: 1 record left out: an earlier log held "
                                       "it (the first: %s)\n" % (second, first)), text)
-        self.assertEqual((0, ""), run(SESSVIEW, "--unique", "--since=1992-03-11",
-                                      "--summary=total", first, second)[::2])
+        # A range after every record: nothing left out, only the range told.
+        self.assertEqual((0, "sessview: no record from 1992-03-11 00:00:00 on; the logs run from "
+                          "1992-03-10 00:00:00 to 1992-03-10 00:00:02\n"),
+                         run(SESSVIEW, "--unique", "--since=1992-03-11", "--summary=total", first,
+                             second)[::2])
 
     def test_unique_leaves_out_what_an_earlier_log_held(self):
         records = [seu(DAY + 60 * i, 1, 2, 3, 4, 1, 7 + i, 1)[0] for i in range(6)]

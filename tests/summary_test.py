@@ -110,9 +110,9 @@ class Summaries(LogTest):
                 self.assertEqual(shown, row[key], key)
         return objects
 
-    def text(self, program, *words):
+    def text(self, program, *words, err_expected=""):
         status, out, err = run(program, "--summary", *words)
-        self.assertEqual((0, ""), (status, err))
+        self.assertEqual((0, err_expected), (status, err))
         return out.decode().split("\n")
 
     def table(self, program, *words):
@@ -120,9 +120,9 @@ class Summaries(LogTest):
         lines = self.text(program, *words)
         return lines[:lines.index("")]
 
-    def picture(self, program, *words):
+    def picture(self, program, *words, err_expected=""):
         """The lines of a text summary below its table: the picture."""
-        lines = self.text(program, *words)
+        lines = self.text(program, *words, err_expected=err_expected)
         return lines[lines.index("") + 1:] if "" in lines[:-1] else []
 
     def expect_modes(self, program, logs, figures, **grouping):
@@ -615,9 +615,11 @@ class Summaries(LogTest):
     def test_no_picture_without_a_record(self):
         log = self.file("day.seu", upset(DAY)[0])
         empty = self.file("empty.seu", b"")
-        for words in ([empty], [log, "--since=1993-01-01"]):
+        missed = ("washview: no record from 1993-01-01 00:00:00 on; the logs run from "
+                  "1992-03-10 00:00:00 to 1992-03-10 00:00:00\n")
+        for words, err in (([empty], ""), ([log, "--since=1993-01-01"], missed)):
             with self.subTest(words=words):
-                self.assertEqual([], self.picture(WASHVIEW, *words))
+                self.assertEqual([], self.picture(WASHVIEW, *words, err_expected=err))
 
     # --- the limits of the tables ---
 

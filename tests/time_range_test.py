@@ -8,6 +8,7 @@ and what a range keeps of the session table and the totals.
 import csv
 import os
 import unittest
+from datetime import datetime, timedelta, timezone
 
 from fixtures import (DAY, LogTest, activity, bl, bl_header, json_lines, programs_from_argv, run,
                       seu, with_offsets)
@@ -41,12 +42,30 @@ class TimeRange(LogTest):
             (["--since=yesterday"], []),
             (["--until=@10000000000"], [1, 2, 3, 4, 5, 6]),  # 11 digits: beyond the log times
         ]
+        yesterday = (datetime.now(timezone.utc) - timedelta(days=1)).replace(
+            hour=0, minute=0, second=0, microsecond=0)
+        missed = {  # a range that holds no record, as the message names it
+            "--since=1992-03-11T00:00:31": "from 1992-03-11 00:00:31 on",
+            "--since=yesterday": "from %s on" % yesterday.strftime("%Y-%m-%d %H:%M:%S"),
+        }
         for program, log in logs.items():
             for bounds, kept in cases:
                 with self.subTest(program=program, bounds=bounds):
                     status, out, err = run(program, "--json", *bounds, log)
-                    self.assertEqual((0, ""), (status, err))
+                    # No record from the range: what the logs hold, from the fixture's times.
+                    hint = ("%s: no record %s; the logs run from 1992-03-09 23:59:59 to "
+                            "1992-03-11 00:00:30\n" % (os.path.basename(program),
+                                                        missed[bounds[0]]) if not kept else "")
+                    self.assertEqual((0, hint), (status, err))
                     self.assertEqual(kept, [obj["record"] for obj in json_lines(out)])
+        # Both bounds, and the text report and a summary alike.
+        status, out, err = run(WASHVIEW, "--since=2027-01-03", "--until=2027-01-04 07:00",
+                               logs[WASHVIEW])
+        self.assertEqual((0, b"", "washview: no record from 2027-01-03 00:00:00 to 2027-01-04 "
+                          "07:00:00; the logs run from 1992-03-09 23:59:59 to 1992-03-11 "
+                          "00:00:30\n"), (status, out, err))
+        self.assertIn("no record before 1992-03-09 00:00:00;",
+                      run(SESSVIEW, "--summary", "--until=1992-03-09", logs[SESSVIEW])[2])
         # Bounds beyond the log times are held at their ends (the last log time lies before
         # 2^32), and a bound that was given is a range whatever its value: a record too short
         # for its time lies outside it.

@@ -77,6 +77,10 @@ enum class next_record : std::uint8_t {
 struct range_tally {
     long records = 0;
     log_time last_time = 0;
+    // With a range: the earliest and the latest time of the dated records read, in it or not.
+    long dated = 0;
+    log_time earliest = 0;
+    log_time latest = 0;
 };
 
 // A record's bytes as its reader holds them, and a word that tells records of one layout

@@ -72,6 +72,45 @@ int tell_end(const log_outcome& outcome, const char* reason, const char* name, l
     return status_failure;
 }
 
+namespace {
+
+// "YYYY-MM-DD hh:mm:ss" of a time in UTC, the log time's range or beyond it.
+void write_plain_time(line_writer& out, std::int64_t seconds) {
+    const civil_time date = utc_civil_time(seconds);
+    out.decimal(date.year + 1900, 4, zero_pad).character('-');
+    out.decimal(date.month + 1, 2, zero_pad).character('-').decimal(date.day, 2, zero_pad);
+    out.character(' ').decimal(date.hour, 2, zero_pad).character(':');
+    out.decimal(date.minute, 2, zero_pad).character(':').decimal(date.second, 2, zero_pad);
+}
+
+}  // namespace
+
+void tell_range_missed(const common_options& options, const range_tally& run, line_writer& out,
+                       std::FILE* err) {
+    if (!options.range.limited() || run.records > 0 || run.dated == 0) {
+        return;
+    }
+    char buffer[160];
+    line_writer line(nullptr, buffer, sizeof buffer);
+    line.text("no record ");
+    if (options.since_text != nullptr) {
+        line.text("from ");
+        write_plain_time(line, options.range.since);
+        line.text(options.until_text != nullptr ? " to " : " on");
+    } else {
+        line.text("before ");
+    }
+    if (options.until_text != nullptr) {
+        write_plain_time(line, options.range.until);
+    }
+    line.text("; the logs run from ");
+    write_plain_time(line, run.earliest);
+    line.text(" to ");
+    write_plain_time(line, run.latest);
+    line.character('\0');
+    diagnose(out, err, "%s: %s\n", program_name(), buffer);
+}
+
 void name_record_head(record_output& columns) {
     for (const char* name : {"file", "record", "offset", "log_time", "time"}) {
         columns.add_column(name);

@@ -119,8 +119,13 @@ template <class Program, class Sink>
             continue;
         }
         // A record without a time lies outside every range.
-        if (range.limited() && !(record.dated() && range.contains(record.time()))) {
-            continue;
+        if (range.limited()) {
+            if (record.dated()) {
+                note_dated(tally, record.time());
+            }
+            if (!(record.dated() && range.contains(record.time()))) {
+                continue;
+            }
         }
         // --unique: a record that an earlier log held is no record of this one.
         if (seen != nullptr && seen->held_before(reader.raw(record))) {
@@ -139,6 +144,19 @@ template <class Program, class Sink>
         program.took(reader, record);
     }
 }
+
+// A dated record of a run with a range, in the range or not: what the logs hold, to say so
+// when the range holds none of it.
+inline void note_dated(range_tally& tally, log_time time) {
+    tally.earliest = tally.dated == 0 || time < tally.earliest ? time : tally.earliest;
+    tally.latest = tally.dated == 0 || time > tally.latest ? time : tally.latest;
+    ++tally.dated;
+}
+
+// After a run with a range: when no record of its logs lay in the range, though some had a
+// time, one line on err names the range and what the logs hold.
+void tell_range_missed(const common_options& options, const range_tally& run, line_writer& out,
+                       std::FILE* err);
 
 // A log just opened, as the run reads it: through its decompressor when it is compressed.
 // nullptr after the message when this build can't read its format or make its decompressor;
@@ -166,7 +184,7 @@ int tell_end(const log_outcome& outcome, const char* reason, const char* name, l
 // the file's status.
 template <class Program, class Sink>
 int run_file(Program& program, const run_setup& setup, const char* name, bool from_stdin,
-             Sink& sink, records_seen* seen, line_writer& out, std::FILE* err) {
+             Sink& sink, records_seen* seen, range_tally& run, line_writer& out, std::FILE* err) {
     std::FILE* log = open_log(name, from_stdin);
     if (log == nullptr) {
         // A log that can't be opened ends at once, as one whose first read fails.
@@ -209,6 +227,11 @@ int run_file(Program& program, const run_setup& setup, const char* name, bool fr
     }
     sink.end_log(outcome, name, out);
     const int after = program.after_log(reader, outcome, tally, name, out, err);
+    if (tally.dated > 0) {
+        note_dated(run, tally.earliest);
+        note_dated(run, tally.latest);
+    }
+    run.records += tally.records;
     return after > status ? after : status;
 }
 
@@ -228,13 +251,14 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
     const file_list& files = setup.files;
     records_seen seen_records;
     records_seen* seen = setup.options.unique ? &seen_records : nullptr;
+    range_tally run;
     int status = status_whole;
     for (int i = 0; i < files.count; ++i) {
         if (out.failed() && !Program::reads_on_after_write_error) {
             break;
         }
         const int file_status =
-            run_file(program, setup, files.name(i), files.is_stdin(i), sink, seen, out, err);
+            run_file(program, setup, files.name(i), files.is_stdin(i), sink, seen, run, out, err);
         status = file_status > status ? file_status : status;
     }
     const int run_end = sink.end_run(out, err);
@@ -242,6 +266,7 @@ int run_files(Program& program, const run_setup& setup, Sink& sink, line_writer&
     if (seen != nullptr) {
         seen->tell(out, err);
     }
+    tell_range_missed(setup.options, run, out, err);
     status = run_end > status ? run_end : status;
     return after_logs > status ? after_logs : status;
 }
