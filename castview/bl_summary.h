@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/count_of.h"
 #include "bl_layout.h"
 #include "castview.h"
-#include "base/count_of.h"
 #include "summary/summary.h"
 
 // The figures of a row, each total a 64-bit sum of what its records hold.
@@ -77,7 +77,7 @@ class bl_summary {
     static constexpr std::size_t column_count = count_of(bl_summary_column_table{}.entries);
     static constexpr const figure_column<figures> (&columns)[column_count] =
         bl_summary_column_entries.entries;
-    static constexpr bool records_in_text = true;
+    static constexpr const char* records_head = "records";
     static constexpr const char* picture_name = "bytes sent";
     static constexpr const char* limits = "4194304 rows";
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bl_layout.h"
-#include "output/line_writer.h"
-#include "input/log_input.h"
-#include "time/log_time.h"
-#include "contract/program_contract.h"
 #include "base/record_field.h"
+#include "bl_layout.h"
+#include "contract/program_contract.h"
+#include "input/log_input.h"
+#include "output/line_writer.h"
 #include "output/record_output.h"
+#include "time/log_time.h"
 
 // Exit statuses of castview's positional command line besides the result of the last close.
 enum castview_status : int {

@@ -8,8 +8,8 @@
 
 #include "base/code_table.h"
 #include "base/count_of.h"
-#include "time/log_time.h"
 #include "base/record_field.h"
+#include "time/log_time.h"
 
 constexpr std::size_t longest_record = 40;
 constexpr std::size_t callsign_size = 6;

@@ -60,7 +60,7 @@ class activity_summary {
         {"shutdowns", nullptr, nullptr},
         {"free_disk_bytes", nullptr, nullptr},
     };
-    static constexpr bool records_in_text = false;
+    static constexpr const char* records_head = "events";
     static constexpr const char* picture_name = "events";
     static constexpr const char* limits = "4194304 rows and 65536 stations";
     static constexpr std::size_t stations_most = 65536;
@@ -80,6 +80,9 @@ class activity_summary {
                 // The text table names a station by its callsign, the others in parentheses.
                 if (head.station == no_station) {
                     return summary_cell{};
+                }
+                if (head.station == all_stations) {
+                    return summary_cell::words_of("(all)");
                 }
                 if (in_text && named) {
                     return callsign_cell(head.station);

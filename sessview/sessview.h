@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "activity_layout.h"
-#include "output/line_writer.h"
-#include "input/log_input.h"
-#include "time/log_time.h"
 #include "contract/program_contract.h"
+#include "input/log_input.h"
+#include "output/line_writer.h"
 #include "output/record_output.h"
+#include "time/log_time.h"
 
 constexpr std::size_t session_slots = 20;
 constexpr std::size_t most_callsigns = 32;  // of one run's filter

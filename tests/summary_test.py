@@ -521,7 +521,35 @@ class Summaries(LogTest):
         odd = self.file("a\nb\x1b]0;X\x07.act", log)
         table = self.table(SESSVIEW, odd)
         self.assertEqual("==> %s/a\\nb\\033]0;X\\x07.act <== whole" % self.dir.name, table[1])
-        self.assertEqual(["\\033[J\\n\\xc2\\x9b", "1"], table[2].split()[:2])
+        self.assertEqual(["2", "\\033[J\\n\\xc2\\x9b", "1"], table[2].split()[:3])
+
+    def test_sessview_text_has_a_row_of_all_stations_a_day(self):
+        """The text table's rows of all stations and its column of events, against the sums of
+        what the fixture wrote; JSON and CSV keep their rows."""
+        day2 = DAY + 86400
+        log = self.file("two-days.act", b"".join(record for record, _ in [
+            activity(1, DAY),
+            activity(3, DAY + 1, session=1, call=b"KB6ABC"),
+            activity(19, DAY + 2, session=1, byte_count=1000, ack=1),
+            activity(3, DAY + 3, session=2, call=b"W1AW"),
+            activity(3, day2 + 1, session=3, call=b"F6ABC"),
+            activity(20, day2 + 2, session=3, byte_count=500),
+            activity(19, day2 + 3, session=3, byte_count=30, ack=1),
+        ]))
+        # day, events, logins, bytes_dl, bytes_ul of each day's row of all stations
+        sums = [("1992-03-10", 4, 2, 1000, 0), ("1992-03-11", 3, 1, 30, 500)]
+        table = self.table(SESSVIEW, "--summary=day", log)
+        heads = table[0].split()
+        self.assertEqual(["day", "events", "station", "logins"], heads[:4])
+        all_rows = [dict(zip(heads, line.split())) for line in table[1:]
+                    if not line.startswith("==> ") and line.split()[2] == "(all)"]
+        self.assertEqual(sums, [(r["day"], int(r["events"]), int(r["logins"]),
+                                     int(r["bytes_dl"]), int(r["bytes_ul"])) for r in all_rows])
+        # By total: one row of all stations for the run, the sums of both days.
+        table = self.table(SESSVIEW, "--summary=total", log)
+        self.assertEqual(["7", "(all)", "3"], table[-1].split()[:3])
+        self.assertEqual([], [row for row in self.summary(SESSVIEW, "--summary=day", log)
+                              if row["station"] not in ("server", "station")])
 
     def test_station_table_grows_across_logs(self):
         """The text table names every station by its callsign after a later log grew the
@@ -538,8 +566,11 @@ class Summaries(LogTest):
                 calls = ["S%05d" % i for i in range(first_log + second_log)]
                 banners = [i for i, line in enumerate(table) if line.startswith("==> ")]
                 self.assertEqual(3, len(banners))
-                shown = [[line.split()[0] for line in table[start + 1:end]]
+                # Each line: its events, its station; the last of a table all its stations.
+                shown = [[line.split()[1] for line in table[start + 1:end - 1]]
                          for start, end in zip(banners, banners[1:] + [len(table)])]
+                self.assertEqual(["(all)"] * 3, [table[end - 1].split()[1] for end in
+                                                 banners[1:] + [len(table)]])
                 self.assertEqual([calls[:first_log], calls[first_log:], calls], shown)
 
     def test_files_hit_are_counted_per_row(self):

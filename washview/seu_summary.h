@@ -44,7 +44,7 @@ class seu_summary {
         {"unknown_place_upsets", "unknown", figure<&figures::unknown_place>},
         {"files_hit", "hit", figure<&figures::files_hit>},
     };
-    static constexpr bool records_in_text = true;
+    static constexpr const char* records_head = "records";
     static constexpr const char* picture_name = "upsets";
     static constexpr const char* limits = "4194304 rows and 4194304 files hit";
 

@@ -8,7 +8,7 @@
 //   using figures = ...;               plain data, all zero for a row without records
 //   static constexpr figure_column<figures> columns[];  its columns, in their order, each with
 //                                      the figure it shows, or nullptr for a cell of its own
-//   static constexpr bool records_in_text;      whether the text table shows records
+//   static constexpr const char* records_head;  the text table's head of the records, or nullptr
 //   static constexpr const char* picture_name;  what the picture shows ("upsets")
 //   static constexpr const char* limits;        the limits, as the overflow message says them
 //   summary_cell cell(const summary_head&, const figures&, std::size_t column, bool in_text)
@@ -178,13 +178,13 @@ bool write_svg_with_table(line_writer& out, const summary_picture& picture,
 // text table or machine rows.
 // The part of a summary's contract that holds for every program.
 template <class P>
-using summary_steps = decltype(typename P::figures{}, P::columns[0].figure, P::records_in_text,
+using summary_steps = decltype(typename P::figures{}, P::columns[0].figure, P::records_head,
                                P::picture_name, P::limits);
 
 template <class P>
 class summary_run {
     static_assert(provides<summary_steps, P>::value,
-                  "a summary gives figures, columns, records_in_text, picture_name and limits");
+                  "a summary gives figures, columns, records_head, picture_name and limits");
 
   public:
     using figures = typename P::figures;
@@ -336,9 +336,63 @@ class summary_run {
         if (text_table() && own_banner) {
             text_.begin_table(file, outcome != nullptr ? end_name(outcome->end) : nullptr);
         }
+        day_total total{};
         for (std::size_t i = 0; i < order_.size(); ++i) {
             const typename table::row& row = rows[order_[i]];
             text_table() ? keep_text_row(row) : write_row(row, file, outcome, out);
+            if constexpr (has_stations<P>::value) {
+                // The text's row of all stations after each day's rows: the day's totals.
+                const bool last_of_day =
+                    i + 1 == order_.size() || rows[order_[i + 1]].head.day != row.head.day;
+                if (text_table()) {
+                    add_to_total(total, row);
+                    if (last_of_day) {
+                        keep_total_row(total, row.head.day);
+                        total = day_total{};
+                    }
+                }
+            }
+        }
+    }
+
+    // The sums of a day's rows of stations, for its row of all stations.
+    struct day_total {
+        std::int64_t records;
+        std::int64_t figures[program_columns];
+    };
+    void add_to_total(day_total& total, const typename table::row& row) const {
+        total.records += row.head.records;
+        for (std::size_t column = 0; column < program_columns; ++column) {
+            if (P::columns[column].figure != nullptr) {
+                total.figures[column] += P::columns[column].figure(row.figures);
+            }
+        }
+    }
+    void keep_total_row(const day_total& total, std::int64_t day) {
+        summary_head head;
+        head.day = day;
+        head.station = all_stations;
+        summary_cell cells[text_columns_most];
+        std::size_t count = 0;
+        if (request_.by_day) {
+            cells[count++] = head_cell(column_day, head, nullptr, nullptr);
+        }
+        if (P::records_head != nullptr) {
+            cells[count++] = summary_cell::number(total.records);
+        }
+        for (std::size_t column = 0; column < program_columns; ++column) {
+            const figure_column<figures>& of = P::columns[column];
+            if (of.head == nullptr) {
+                continue;
+            }
+            if (of.figure != nullptr) {
+                cells[count++] = summary_cell::number(total.figures[column]);
+            } else if constexpr (has_own_cells<P>::value) {
+                cells[count++] = program_.cell(head, figures{}, column, true);
+            }
+        }
+        if (!text_.add_row(cells, count, day != no_day)) {
+            overflowed_ = true;
         }
     }
 
@@ -420,8 +474,8 @@ class summary_run {
         if (request_.by_day) {
             heads[count++] = "day";
         }
-        if (P::records_in_text) {
-            heads[count++] = "records";
+        if (P::records_head != nullptr) {
+            heads[count++] = P::records_head;
         }
         for (const figure_column<figures>& column : P::columns) {
             if (column.head != nullptr) {
@@ -437,7 +491,7 @@ class summary_run {
         if (request_.by_day) {
             cells[count++] = head_cell(column_day, row.head, nullptr, nullptr);
         }
-        if (P::records_in_text) {
+        if (P::records_head != nullptr) {
             cells[count++] = summary_cell::number(row.head.records);
         }
         for (std::size_t column = 0; column < program_columns; ++column) {

@@ -20,6 +20,8 @@ constexpr std::size_t summary_distinct_most = std::size_t{1} << 22;
 
 constexpr std::int64_t no_day = -1;
 constexpr std::int32_t no_station = -1;
+// The station of the text table's row of all stations of a day.
+constexpr std::int32_t all_stations = -2;
 
 // What every row has besides its program's figures.
 struct summary_head {
