@@ -331,6 +331,20 @@ class Pictures(LogTest):
                 len(cells_of(root)) == 2,
                 "No map of hours: the run spans more than 707 days." in root.itertext()))
 
+    def test_round_ticks_and_a_legend_of_the_shades_drawn(self):
+        # The widest bar of 150 upsets: ticks at 0, 50, 100 and 150, as a person counts.
+        log = self.file("ticks.seu", b"".join(upset_record(DAY + i, 0) for i in range(150)) +
+                        upset_record(DAY + 86400, 0))
+        root = parse(self.svg(WASHVIEW, "--summary", log))
+        ticks = [text.text for text in root.iter(SVG + "text")
+                 if text.get("text-anchor") == "end" and text.text.isdigit()]
+        self.assertEqual(["0", "50", "100", "150"], ticks)
+        # Upsets are never 0 an hour: the legend lists no shade of 0, only those the map uses.
+        legend = {rect.get("fill") for rect in root.iter(SVG + "rect")
+                  if rect.find(SVG + "title") is None and rect.get("fill") in SHADES}
+        self.assertEqual(set(cells_of(root).values()), legend)
+        self.assertNotIn(SHADES[0], legend)
+
     def test_usage(self):
         for args, message in [
             (["--svg", "x.log"], "washview: --svg draws a summary: give --summary too\n"),

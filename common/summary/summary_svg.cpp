@@ -135,24 +135,32 @@ void write_defs(line_writer& out) {
     put(out, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 }
 
-// The figures of the vertical axis: 0 and quarters of the widest bar, each at its height.
+// The step of the vertical axis: 1, 2 or 5 times a power of ten, the smallest that gives at most
+// four steps up to the widest bar.
+std::int64_t axis_step(std::int64_t widest) {
+    constexpr std::int64_t most_steps = 4;
+    for (std::int64_t power = 1;; power *= 10) {
+        for (const std::int64_t times : {1, 2, 5}) {
+            if (widest <= times * power * most_steps) {
+                return times * power;
+            }
+        }
+    }
+}
+
+// The figures of the vertical axis: 0 and each round step up to the widest bar, at its height.
 void write_vertical_axis(line_writer& out, const picture_bars& bars) {
     const std::int64_t base = plot_top + plot_height;
-    const int quarters = bars.widest > 0 ? 4 : 0;
-    std::int64_t last_figure = -1;
-    for (int quarter = 0; quarter <= quarters; ++quarter) {
-        const std::int64_t figure = share_of(bars.widest, quarter, 4);
-        if (figure == last_figure) {
-            continue;  // a small widest figure has fewer ticks
-        }
-        last_figure = figure;
+    const std::int64_t step = axis_step(bars.widest);
+    for (std::int64_t figure = 0; figure <= bars.widest; figure += step) {
+        const bool zero = figure == 0;
         const std::int64_t y = base - scaled_to(figure, bars.widest, plot_height);
         put(out, "<line");
         write_number_attribute(out, "x1", left - 4);
         write_number_attribute(out, "y1", y);
         write_number_attribute(out, "x2", left + plot_width);
         write_number_attribute(out, "y2", y);
-        out.text(quarter == 0 ? " stroke=\"#000000\"/>" : " stroke=\"#dddddd\"/>");
+        out.text(zero ? " stroke=\"#000000\"/>" : " stroke=\"#dddddd\"/>");
         write_text_at(out, left - 6, y + 4, "end");
         out.decimal(figure).text("</text>\n");
     }
@@ -225,19 +233,27 @@ void write_swatch(line_writer& out, std::int64_t x, std::int64_t y, const char* 
     put(out, " fill=\"").text(fill).text("\" stroke=\"#cccccc\"");
 }
 
-// The legend of the map's shades: no record, 0, and the figures of each step.
-void write_map_legend(line_writer& out, std::int64_t x, std::int64_t y, std::int64_t widest) {
-    write_swatch(out, x, y, "#ffffff");
-    put(out, "/>");
-    write_text_at(out, x + map_cell_width + 6, y + 11, nullptr);
-    put(out, "no record</text>\n");
+// The legend of the map's shades that the map uses: no record, 0, and the figures of each step
+// (used: a bit for each shade, and the bit above them for an hour without a record).
+void write_map_legend(line_writer& out, std::int64_t x, std::int64_t y, std::int64_t widest,
+                      unsigned used) {
+    const unsigned no_record = 1u << count_of(shades);
+    bool first = true;
+    if ((used & no_record) != 0) {
+        write_swatch(out, x, y, "#ffffff");
+        put(out, "/>");
+        write_text_at(out, x + map_cell_width + 6, y + 11, nullptr);
+        put(out, "no record</text>\n");
+        first = false;
+    }
     for (std::int64_t step = 0; step <= shade_steps; ++step) {
         const std::int64_t low = step == 0 ? 0 : share_of(widest, step - 1, shade_steps) + 1;
         const std::int64_t high = share_of(widest, step, shade_steps);
-        if (low > high || (step > 0 && widest <= 0)) {
-            continue;  // a step that no figure falls in
+        if ((used & (1u << step)) == 0) {
+            continue;  // a step that no hour falls in
         }
-        y += map_cell_height + 4;
+        y += first ? 0 : map_cell_height + 4;
+        first = false;
         write_swatch(out, x, y, shades[step]);
         put(out, "/>");
         write_text_at(out, x + map_cell_width + 6, y + 11, nullptr);
@@ -269,6 +285,7 @@ void write_map(line_writer& out, const summary_picture& picture, const char* fig
     write_number_attribute(out, "height", days * map_cell_height);
     put(out, " fill=\"none\" stroke=\"#cccccc\"/>\n");
     const std::int64_t widest = widest_hour(picture);
+    unsigned used = 0;  // the shades drawn, for the legend
     for (std::int64_t day = picture.first_day(); day <= picture.last_day(); ++day) {
         const std::int64_t y = grid_top + (day - picture.first_day()) * map_cell_height;
         write_text_at(out, left - 6, y + 11, "end");
@@ -276,17 +293,20 @@ void write_map(line_writer& out, const summary_picture& picture, const char* fig
         put(out, "</text>\n");
         for (int hour = 0; hour < 24; ++hour) {
             if (!picture.hour_has_records(day, hour)) {
-                continue;  // white: the page shows through
+                used |= 1u << count_of(shades);  // white: the page shows through
+                continue;
             }
             const std::int64_t value = picture.hour_value(day, hour);
-            write_swatch(out, left + hour * map_cell_width, y, shades[shade_of(value, widest)]);
+            const std::size_t shade = shade_of(value, widest);
+            used |= 1u << shade;
+            write_swatch(out, left + hour * map_cell_width, y, shades[shade]);
             put(out, "><title>");
             write_day(out, day);
             out.character(' ').decimal(hour, 2, zero_pad).text(":00: ").decimal(value);
             out.character(' ').text(figure_name).text("</title></rect>\n");
         }
     }
-    write_map_legend(out, left + 24 * map_cell_width + 24, grid_top, widest);
+    write_map_legend(out, left + 24 * map_cell_width + 24, grid_top, widest, used);
 }
 
 std::int64_t map_height(const summary_picture& picture) {
