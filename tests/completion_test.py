@@ -70,6 +70,9 @@ CASES = [
     ("washview --since=1992\t", "washview --since=1992"),
     # The last day of several logs is the last of them all.
     ("washview seu.log late.log --until 1992-04-0\t", "washview seu.log late.log --until 1992-04-05 "),
+    # The logs a wildcard on the line names, as the shell expands it.
+    ("washview s*.log l?te.log --until 1992-04-0\t", "washview s*.log l?te.log --until 1992-04-05 "),
+    ("washview se[u].log --since 1992-03-0\t", "washview se[u].log --since 1992-03-02 "),
     ("castview --sv\t", "castview --svg "),
     # A name that holds a word break: one quoted word; a folder goes on with a "/".
     ("castview --export=q:\t", "castview --export=q:b\\ c.csv "),

@@ -24,17 +24,30 @@ _pacsat_logtools_offer()
 }
 
 # The first and last UTC day of the logs already on the line, "YYYY-MM-DD" each, as the program
-# itself reads them (its summary of all of them); nothing where none is a log.
+# itself reads them (its summary of all of them); nothing where none is a log. A wildcard on the
+# line names the files the shell would expand it to, at most 1000 of them, and the program has
+# 2 seconds for its summary.
 _pacsat_logtools_days()
 {
-    local program=$1 word summary
+    local program=$1 word match summary
     shift
     local logs=()
     for word in "$@"; do
-        [[ $word != -* && -f $word ]] && logs+=("$word")
+        [[ $word == -* ]] && continue
+        if [[ -f $word ]]; then
+            logs+=("$word")
+        elif [[ $word == *[\*\?\[]* ]]; then
+            while IFS= read -r match && [[ ${#logs[@]} -lt 1000 ]]; do
+                [[ -f $match ]] && logs+=("$match")
+            done < <(compgen -G "$word")
+        fi
     done
     [[ ${#logs[@]} -gt 0 ]] || return 0
-    summary=$(command "$program" --summary=total --json -- "${logs[@]}" 2>/dev/null)
+    if command -v timeout >/dev/null; then
+        summary=$(timeout 2 "$program" --summary=total --json -- "${logs[@]}" 2>/dev/null)
+    else
+        summary=$(command "$program" --summary=total --json -- "${logs[@]}" 2>/dev/null)
+    fi
     [[ $summary =~ \"first_time\":\"([0-9-]{10}).*\"last_time\":\"([0-9-]{10}) ]] &&
         printf '%s\n' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
 }
