@@ -139,8 +139,9 @@ void write_defs(line_writer& out) {
 // four steps up to the widest bar.
 std::int64_t axis_step(std::int64_t widest) {
     constexpr std::int64_t most_steps = 4;
+    constexpr std::int64_t round_steps[] = {1, 2, 5};
     for (std::int64_t power = 1;; power *= 10) {
-        for (const std::int64_t times : {1, 2, 5}) {
+        for (const std::int64_t times : round_steps) {
             if (widest <= times * power * most_steps) {
                 return times * power;
             }
