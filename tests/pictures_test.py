@@ -24,6 +24,7 @@ CASTVIEW, SESSVIEW, WASHVIEW, SAMPLES = programs_from_argv()
 SVG = "{http://www.w3.org/2000/svg}"
 BAR = "#4477aa"
 HATCH = "url(#no-log)"
+DOTS = "url(#unknown)"
 SHADES = ["#eeeeee", "#c6dbef", "#9ecae1", "#6baed6", "#3182bd", "#08519c"]
 PLOT_HEIGHT = 200
 MARCH_1 = DAY - 9 * 86400  # 1992-03-01
@@ -92,19 +93,27 @@ def parse(document):
     return root
 
 
-def titled_rects(root):
-    """The rectangles with a tooltip: (fill, height, title)."""
+def titled_rects(root, bars=None):
+    """The rectangles with a tooltip: (fill, height, title); with bars, only the bars (True)
+    or only the map's (False), whose rows are 24 hours of 20 pixels wide."""
     found = []
     for rect in root.iter(SVG + "rect"):
         title = rect.find(SVG + "title")
-        if title is not None:
+        in_map = rect.get("width") in ("20", "480")
+        if title is not None and (bars is None or bars != in_map):
             found.append((rect.get("fill"), int(rect.get("height")), title.text))
     return found
 
 
 def bars_of(root):
-    return [(height, title) for fill, height, title in titled_rects(root)
-            if fill in (BAR, HATCH)]
+    return [(height, title) for fill, height, title in titled_rects(root, bars=True)
+            if fill in (BAR, HATCH, DOTS)]
+
+
+def map_days_of(root):
+    """The map's rows drawn whole, as the bars draw a day without a record: their titles."""
+    return [title for fill, height, title in titled_rects(root, bars=False)
+            if fill in (HATCH, DOTS)]
 
 
 def cells_of(root):
@@ -162,6 +171,34 @@ class Pictures(LogTest):
                 self.assertEqual({"%s: %d %s" % (hour, value, words):
                                   SHADES[shade(value, widest_hour)]
                                   for hour, value in by_hour.items()}, cells_of(root))
+
+    def test_quiet_days_apart_from_missing_ones(self):
+        """Empty logs and logs without a dated record have no span: while a run holds any, a
+        day outside every known span is unknown, not missing, in the bars, the map and the
+        text; with every log dated, such a day is no log, in the map too."""
+        days = {1: [DAY - 9 * 86400 + 3600], 2: [], 3: [], 5: [DAY - 5 * 86400 + 7200]}
+        paths = [self.file("seu-03-%02d.log" % day, b"".join(upset_record(t, 0) for t in times))
+                 for day, times in days.items()]
+        damaged = self.file("seu-03-06.log", b"\x01" * 5)  # cut before its first record
+        root = parse(self.svg(WASHVIEW, "--summary", *paths, damaged, status=1))
+        words = "unknown: 3 logs hold no record to date them"
+        self.assertEqual([(PLOT_HEIGHT, "1992-03-01: 1 upsets"), (PLOT_HEIGHT, "1992-03-02: " +
+                                                                    words),
+                          (PLOT_HEIGHT, "1992-03-03: " + words),
+                          (PLOT_HEIGHT, "1992-03-04: " + words),
+                          (PLOT_HEIGHT, "1992-03-05: 1 upsets")], bars_of(root))
+        self.assertEqual(["1992-03-0%d: %s" % (day, words) for day in (2, 3, 4)],
+                         map_days_of(root))
+        self.assertIn("; dotted: " + words, "".join(root.itertext()))
+        status, out, err = run(WASHVIEW, "--summary", *paths, damaged)
+        lines = out.decode().splitlines()
+        self.assertIn("(? for a time that no dated record covers: 3 logs hold none to date "
+                      "them)", lines)
+        self.assertEqual(["1992-03-02 ?", "1992-03-03 ?", "1992-03-04 ?"],
+                         [line for line in lines if line.endswith("?")])
+        # Every log dated: the days between are no log, in the map as in the bars.
+        root = parse(self.svg(WASHVIEW, "--summary", paths[0], paths[3]))
+        self.assertEqual(["1992-03-0%d: no log" % day for day in (2, 3, 4)], map_days_of(root))
 
     def test_the_figures_are_those_of_the_json_summary(self):
         for name in PROGRAMS:

@@ -16,6 +16,7 @@ struct summary_request {
     bool wanted = false;
     bool by_day = false;
     bool only_total = false;
+    bool ranged = false;  // the run has a time range (set by the run, not by the option)
 };
 
 // What the common options of a run ask for.

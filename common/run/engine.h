@@ -417,7 +417,9 @@ int run_option_files(Program& program, const run_setup& setup, Report& report, S
                      line_writer& out, std::FILE* err) {
     const common_options& options = setup.options;
     if (options.summary.wanted) {
-        summary_sink<Summary> sink(figures, options.summary, options.format);
+        summary_request request = options.summary;
+        request.ranged = options.range.limited();
+        summary_sink<Summary> sink(figures, request, options.format);
         return run_files(program, setup, sink, out, err);
     }
     if (options.format == output_format::text) {

@@ -256,6 +256,11 @@ class summary_run {
         if (log_dated_) {
             overflowed_ = !picture_.add_log_span(log_first_, log_last_) || overflowed_;
             log_dated_ = false;
+        } else if (!request_.ranged || outcome.end != log_end::whole || outcome.bytes_read == 0) {
+            // No record to date it (empty, none, or damaged, cut or unread before its first):
+            // the time it covers is unknown. With a range, a whole log of records outside it
+            // lies outside it.
+            picture_.add_undated_log();
         }
         if (log_rows_.size() == 0) {
             log_rows_.find(no_day, no_station);

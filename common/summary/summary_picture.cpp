@@ -277,10 +277,23 @@ picture_bars summary_picture::bars() const {
         bars.values[i] = tallies[i].value;
         bars.widest = std::max(bars.widest, tallies[i].value);
         const seconds_span span = interval_seconds(bars.of, bars.first_days[i], i);
-        bars.missing[i] = tallies[i].records == 0 && !covered(span.start, span.end);
+        const bool unrecorded = tallies[i].records == 0 && !covered(span.start, span.end);
+        bars.missing[i] = unrecorded && undated_logs_ == 0;
+        bars.unknown[i] = unrecorded && undated_logs_ > 0;
         bars.any_missing = bars.any_missing || bars.missing[i];
+        bars.any_unknown = bars.any_unknown || bars.unknown[i];
     }
+    bars.undated_logs = undated_logs_;
     return bars;
+}
+
+bool summary_picture::day_unrecorded(std::int64_t day) const {
+    for (int hour = 0; hour < 24; ++hour) {
+        if (hour_has_records(day, hour)) {
+            return false;
+        }
+    }
+    return !covered(day * seconds_per_day, (day + 1) * seconds_per_day);
 }
 
 void write_picture_title(line_writer& out, const char* figure_name, picture_interval of,
@@ -316,14 +329,20 @@ void summary_picture::print(line_writer& out, const char* figure_name) const {
     if (drawn.any_missing) {
         out.text("(. for a time that no log covers)").end_line();
     }
+    if (drawn.any_unknown) {
+        out.text("(? for a time that no dated record covers: ").decimal(drawn.undated_logs);
+        out.text(drawn.undated_logs == 1 ? " log holds none to date it)"
+                                         : " logs hold none to date them)");
+        out.end_line();
+    }
     for (std::size_t i = 0; i < drawn.count; ++i) {
         if (drawn.of == picture_interval::hour) {
             out.text("     ").decimal(static_cast<std::int64_t>(i), 2, zero_pad).text(":00");
         } else {
             write_bar_label(out, drawn.of, drawn.first_days[i]);
         }
-        if (drawn.missing[i]) {
-            out.text(" .").end_line();
+        if (drawn.missing[i] || drawn.unknown[i]) {
+            out.text(drawn.missing[i] ? " ." : " ?").end_line();
             continue;
         }
         const std::int64_t marks = scaled_to(drawn.values[i], drawn.widest, bar_width);

@@ -26,8 +26,13 @@ struct picture_bars {
     // A bar of an interval that no log of the run covers: no record in it, and outside every
     // log's first-to-last time.
     bool missing[most] = {};
+    // While a log of the run holds no dated record (its span unknown), such a bar is unknown
+    // instead: a log may hold it.
+    bool unknown[most] = {};
     std::int64_t widest = 0;
     bool any_missing = false;
+    bool any_unknown = false;
+    long undated_logs = 0;
 };
 
 // The picture of a run's main figure: a bar per hour when every record lies in one UTC day,
@@ -49,6 +54,11 @@ class summary_picture {
     // A log's first and last dated record: the time the log covers. False when no memory is
     // left for it.
     bool add_log_span(log_time first, log_time last);
+    // A log that holds no dated record: the time it covers is not known.
+    void add_undated_log() { ++undated_logs_; }
+    // Whether a day is drawn as a time that no log covers, or one that is unknown.
+    bool day_unrecorded(std::int64_t day) const;
+    long undated_logs() const { return undated_logs_; }
 
     bool started() const { return started_; }
     std::int64_t first_day() const { return first_day_; }
@@ -95,6 +105,7 @@ class summary_picture {
     std::size_t known_month_ = 0;
     std::size_t known_year_ = 0;
     bool started_ = false;
+    long undated_logs_ = 0;
     struct log_span {
         log_time first;
         log_time last;

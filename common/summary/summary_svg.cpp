@@ -131,6 +131,11 @@ void write_defs(line_writer& out) {
     put(out, "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">");
     put(out, "<rect width=\"6\" height=\"6\" fill=\"#ffffff\"/>");
     put(out, "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#999999\" stroke-width=\"2\"/>");
+    put(out, "</pattern>");
+    // The dots of a time that no dated record covers, while a log holds none to date it.
+    put(out, "<pattern id=\"unknown\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">");
+    put(out, "<rect width=\"6\" height=\"6\" fill=\"#ffffff\"/>");
+    put(out, "<circle cx=\"3\" cy=\"3\" r=\"1.5\" fill=\"#999999\"/>");
     put(out, "</pattern></defs>\n");
     put(out, "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 }
@@ -167,19 +172,33 @@ void write_vertical_axis(line_writer& out, const picture_bars& bars) {
     }
 }
 
+// "unknown: N logs hold no record to date them", of a time that no dated record covers.
+void write_unknown_words(line_writer& out, long undated_logs) {
+    put(out, "unknown: ").decimal(undated_logs);
+    put(out, undated_logs == 1 ? " log holds no record to date it"
+                               : " logs hold no record to date them");
+}
+
 void write_bar(line_writer& out, const picture_bars& bars, std::size_t bar, std::int64_t x_tenths,
                std::int64_t width_tenths, const char* figure_name) {
+    const bool unrecorded = bars.missing[bar] || bars.unknown[bar];
     const std::int64_t height =
-        bars.missing[bar] ? plot_height : scaled_to(bars.values[bar], bars.widest, plot_height);
+        unrecorded ? plot_height : scaled_to(bars.values[bar], bars.widest, plot_height);
     put(out, "<rect x=\"");
     write_tenths(out, x_tenths);
     put(out, "\" y=\"").decimal(plot_top + plot_height - height).text("\" width=\"");
     write_tenths(out, width_tenths);
     put(out, "\" height=\"").decimal(height).text("\" fill=\"");
-    out.text(bars.missing[bar] ? "url(#no-log)" : bar_colour).text("\"><title>");
+    out.text(bars.missing[bar]   ? "url(#no-log)"
+             : bars.unknown[bar] ? "url(#unknown)"
+                                 : bar_colour)
+        .text("\"><title>");
     write_bar_name(out, bars, bar);
     if (bars.missing[bar]) {
         put(out, ": no log");
+    } else if (bars.unknown[bar]) {
+        put(out, ": ");
+        write_unknown_words(out, bars.undated_logs);
     } else {
         put(out, ": ").decimal(bars.values[bar]).character(' ').text(figure_name);
     }
@@ -193,6 +212,10 @@ void write_bars(line_writer& out, const summary_picture& picture, const char* fi
     write_picture_title(out, figure_name, bars.of, picture.first_day(), picture.last_day());
     if (bars.any_missing) {
         put(out, "; hatched: a time that no log covers");
+    }
+    if (bars.any_unknown) {
+        put(out, "; dotted: ");
+        write_unknown_words(out, bars.undated_logs);
     }
     put(out, "</text>\n");
     write_vertical_axis(out, bars);
@@ -237,9 +260,22 @@ void write_swatch(line_writer& out, std::int64_t x, std::int64_t y, const char* 
 // The legend of the map's shades that the map uses: no record, 0, and the figures of each step
 // (used: a bit for each shade, and the bit above them for an hour without a record).
 void write_map_legend(line_writer& out, std::int64_t x, std::int64_t y, std::int64_t widest,
-                      unsigned used) {
+                      unsigned used, long undated_logs) {
     const unsigned no_record = 1u << count_of(shades);
     bool first = true;
+    // The days drawn as the bars draw them: no log, or unknown.
+    constexpr const char* day_fills[] = {"url(#no-log)", "url(#unknown)"};
+    for (std::size_t kind = 0; kind < 2; ++kind) {
+        if ((used & (no_record << (kind + 1))) == 0) {
+            continue;
+        }
+        write_swatch(out, x, y, day_fills[kind]);
+        put(out, "/>");
+        write_text_at(out, x + map_cell_width + 6, y + 11, nullptr);
+        kind == 0 ? static_cast<void>(put(out, "no log")) : write_unknown_words(out, undated_logs);
+        put(out, "</text>\n");
+        y += map_cell_height + 4;
+    }
     if ((used & no_record) != 0) {
         write_swatch(out, x, y, "#ffffff");
         put(out, "/>");
@@ -292,6 +328,24 @@ void write_map(line_writer& out, const summary_picture& picture, const char* fig
         write_text_at(out, left - 6, y + 11, "end");
         write_day(out, day);
         put(out, "</text>\n");
+        if (picture.day_unrecorded(day)) {
+            // A day that no log covers, or that no dated record does: drawn as the bars are.
+            const bool unknown = picture.undated_logs() > 0;
+            used |= 1u << (count_of(shades) + (unknown ? 2 : 1));
+            put(out, "<rect");
+            write_number_attribute(out, "x", left);
+            write_number_attribute(out, "y", y);
+            write_number_attribute(out, "width", 24 * map_cell_width);
+            write_number_attribute(out, "height", map_cell_height);
+            put(out,
+                unknown ? " fill=\"url(#unknown)\"><title>" : " fill=\"url(#no-log)\"><title>");
+            write_day(out, day);
+            put(out, ": ");
+            unknown ? write_unknown_words(out, picture.undated_logs())
+                    : static_cast<void>(put(out, "no log"));
+            put(out, "</title></rect>\n");
+            continue;
+        }
         for (int hour = 0; hour < 24; ++hour) {
             if (!picture.hour_has_records(day, hour)) {
                 used |= 1u << count_of(shades);  // white: the page shows through
@@ -307,7 +361,8 @@ void write_map(line_writer& out, const summary_picture& picture, const char* fig
             out.character(' ').text(figure_name).text("</title></rect>\n");
         }
     }
-    write_map_legend(out, left + 24 * map_cell_width + 24, grid_top, widest, used);
+    write_map_legend(out, left + 24 * map_cell_width + 24, grid_top, widest, used,
+                     picture.undated_logs());
 }
 
 std::int64_t map_height(const summary_picture& picture) {
