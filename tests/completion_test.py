@@ -37,6 +37,7 @@ CASES = [
     ("castview --view=\tno\t", "castview --view=none "),
     ("castview --sum\t=to\t", "castview --summary=total "),
     ("castview --summary=day,\t", "castview --summary=day,total "),
+    ("castview --summary=mo\t,\t", "castview --summary=month,total "),
     ("sessview --ty\tlog\t", "sessview --type=log"),
     ("sessview --type=logi\t", "sessview --type=login"),
     ("sessview --type=login,dl\t", "sessview --type=login,dl-done"),

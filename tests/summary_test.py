@@ -679,8 +679,37 @@ class Summaries(LogTest):
                 got = run(SESSVIEW, "--json", "--summary=total", *files)
                 self.assertEqual((status, message), (got[0], got[2]))
 
+    def test_rows_by_the_interval_asked_for(self):
+        """hour, day, week (ISO, from Monday), month and year, alone and with total: a row per
+        interval of the fixture's records, with its key in JSON and in the text table."""
+        # 1991-12-30 (Monday of 1992-W01), 1992-01-05 (Sunday, W01), 1992-03-10 07:xx twice,
+        # 1992-03-10 08:00, 1993-01-01 (Friday of 1992-W53).
+        times = [694051200, 694569600, DAY + 7 * 3600, DAY + 7 * 3600 + 60, DAY + 8 * 3600,
+                 725846400]
+        log = self.file("spread.seu", b"".join(upset(t)[0] for t in times))
+        cases = [  # the interval, its rows as (key, records)
+            ("hour", [("1991-12-30 00:00", 1), ("1992-01-05 00:00", 1), ("1992-03-10 07:00", 2),
+                      ("1992-03-10 08:00", 1), ("1993-01-01 00:00", 1)]),
+            ("day", [("1991-12-30", 1), ("1992-01-05", 1), ("1992-03-10", 3),
+                     ("1993-01-01", 1)]),
+            ("week", [("1992-W01", 2), ("1992-W11", 3), ("1992-W53", 1)]),
+            ("month", [("1991-12", 1), ("1992-01", 1), ("1992-03", 3), ("1993-01", 1)]),
+            ("year", [("1991", 1), ("1992", 4), ("1993", 1)]),
+        ]
+        for interval, rows in cases:
+            with self.subTest(interval=interval):
+                got = self.summary(WASHVIEW, "--summary=" + interval, log)
+                self.assertEqual(rows, [(r[interval], r["records"]) for r in got])
+                totals = self.summary(WASHVIEW, "--summary=%s,total" % interval, log)
+                self.assertEqual(rows + [(None, 6)],
+                                 [(r[interval], r["records"]) for r in totals])
+                table = self.table(WASHVIEW, "--summary=" + interval, log)
+                self.assertEqual(interval, table[0].split()[0])
+                self.assertEqual([key for key, _ in rows],
+                                 [line[:len(rows[0][0])] for line in table[2:]])
+
     def test_unknown_summary(self):
-        for value in ("week", "day,day", "total,", "", "d", "tot"):
+        for value in ("weeks", "day,day", "day,week", "total,", "", "d", "tot"):
             with self.subTest(value=value):
                 status, out, err = run(SESSVIEW, "--summary=" + value,
                                        os.path.join(SAMPLES, "activity-sample.log"))

@@ -12,9 +12,13 @@
 
 // What --summary asks for: a row per log, or per log and UTC day ("day"); "total" keeps only the
 // rows of all logs together.
+// The interval of a summary's rows: UTC hours, days, ISO weeks (from Monday), months, years.
+enum class row_interval : std::uint8_t { hour, day, week, month, year };
+
 struct summary_request {
     bool wanted = false;
-    bool by_day = false;
+    bool by_day = false;  // rows by an interval of time, the one of interval
+    row_interval interval = row_interval::day;
     bool only_total = false;
     bool ranged = false;  // the run has a time range (set by the run, not by the option)
 };

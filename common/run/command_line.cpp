@@ -142,7 +142,9 @@ bool take_common_option(int id, common_options& options, std::int64_t now, line_
             return value_given(optarg, "--label", out, err);
         case option_summary:
             if (!summary_request_of(optarg, options.summary)) {
-                usage_error(out, err, "unknown summary '%s': give day, total or day,total",
+                usage_error(out, err,
+                            "unknown summary '%s'\n"
+                            "give hour, day, week, month or year, total, or one of them and total",
                             escaped_value(optarg));
                 return false;
             }
@@ -229,15 +231,32 @@ bool summary_request_of(const char* value, summary_request& request) {
     if (value == nullptr) {
         return true;
     }
-    // A comma list of the words, each at most once.
+    // A comma list of the words: one interval and total, each at most once.
+    struct interval_word {
+        const char* word;
+        row_interval interval;
+    };
+    constexpr interval_word intervals[] = {
+        {"hour", row_interval::hour},   {"day", row_interval::day},   {"week", row_interval::week},
+        {"month", row_interval::month}, {"year", row_interval::year},
+    };
     for (const char* word = value;; ++word) {
         const std::size_t length = std::strcspn(word, ",");
-        const bool day = length == 3 && std::strncmp(word, "day", 3) == 0;
+        const interval_word* interval = nullptr;
+        for (const interval_word& each : intervals) {
+            if (length == std::strlen(each.word) && std::strncmp(word, each.word, length) == 0) {
+                interval = &each;
+            }
+        }
         const bool total = length == 5 && std::strncmp(word, "total", 5) == 0;
-        if ((!day && !total) || (day && request.by_day) || (total && request.only_total)) {
+        if ((interval == nullptr && !total) || (interval != nullptr && request.by_day) ||
+            (total && request.only_total)) {
             return false;
         }
-        request.by_day = request.by_day || day;
+        if (interval != nullptr) {
+            request.by_day = true;
+            request.interval = interval->interval;
+        }
         request.only_total = request.only_total || total;
         word += length;
         if (*word == '\0') {
@@ -349,8 +368,9 @@ bool answered_without_logs(const common_options& options, line_writer& out, std:
         out.text("  --since=TIME      only the ").text(help.many).text(" from TIME on\n");
         out.text("  --until=TIME      only the ").text(help.many).text(" before TIME\n");
         out.text("  --summary[=WHAT]  rows of figures per ").text(help.rows).text(", and a\n");
-        out.text("                    picture; WHAT: day (a row per UTC day), total (all\n");
-        out.text("                    logs alone) or day,total\n");
+        out.text("                    picture; WHAT: hour, day, week (ISO, from Monday),\n");
+        out.text("                    month or year (a row per UTC interval), total (all\n");
+        out.text("                    logs alone), or an interval and total (day,total)\n");
         out.text("  --svg             with --summary: the picture, a map of days by hours and\n");
         out.text("                    the table as one SVG document instead of the text\n");
         out.text(common_options_help).text(help.tail).text(time_forms);

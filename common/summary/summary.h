@@ -192,7 +192,10 @@ class summary_run {
 
     summary_run(const P& program, summary_request request, output_format format)
         : program_(program), request_(request), format_(format) {
-        columns_.name_columns(summary_head_columns);
+        summary_column heads[summary_head_column_count];
+        std::copy(summary_head_columns, summary_head_columns + summary_head_column_count, heads);
+        heads[column_day].name = interval_name(request.interval);
+        columns_.name_columns(heads);
         columns_.add_columns(P::columns);
     }
 
@@ -220,7 +223,8 @@ class summary_run {
     // in the picture. A record without a time counts in its log's row of no day.
     rows_to_add rows_of(log_time time, bool dated, std::int32_t station,
                         std::int64_t picture_value) {
-        const std::int64_t day = request_.by_day && dated ? std::int64_t{day_of(time)} : no_day;
+        const std::int64_t day =
+            request_.by_day && dated ? row_key(request_.interval, time) : no_day;
         rows_to_add found{};
         const auto count_in = [&found, station, time, dated](table& rows, std::int64_t row_day) {
             if (typename table::row* row = rows.take(row_day, station, time, dated)) {
@@ -309,6 +313,12 @@ class summary_run {
     }
 
   private:
+    // Whether a row's times are shown as times of its day: rows of days and hours.
+    bool of_a_day(std::int64_t key) const {
+        return key != no_day &&
+               (request_.interval == row_interval::day || request_.interval == row_interval::hour);
+    }
+    mutable char label_[row_label_room] = {};  // the text of a row's interval, as last made
     static constexpr std::size_t program_columns = count_of(P::columns);
     // The text and the SVG show the text table.
     bool text_table() const {
@@ -396,7 +406,7 @@ class summary_run {
                 cells[count++] = program_.cell(head, figures{}, column, true);
             }
         }
-        if (!text_.add_row(cells, count, day != no_day)) {
+        if (!text_.add_row(cells, count, of_a_day(day))) {
             overflowed_ = true;
         }
     }
@@ -410,8 +420,13 @@ class summary_run {
                 return file != nullptr ? summary_cell::name_of(file, std::strlen(file))
                                        : summary_cell{};
             case column_day:
-                return head.day == no_day ? summary_cell{}
-                                          : summary_cell{summary_cell::kind::day, head.day};
+                if (head.day == no_day) {
+                    return summary_cell{};
+                }
+                if (request_.interval == row_interval::day) {
+                    return summary_cell{summary_cell::kind::day, head.day};
+                }
+                return summary_cell::words_of(row_label(request_.interval, head.day, label_));
             case column_records:
                 return summary_cell::number(head.records);
             case column_first_time:
@@ -477,7 +492,7 @@ class summary_run {
     std::size_t text_heads(const char* (&heads)[text_columns_most]) const {
         std::size_t count = 0;
         if (request_.by_day) {
-            heads[count++] = "day";
+            heads[count++] = interval_name(request_.interval);
         }
         if (P::records_head != nullptr) {
             heads[count++] = P::records_head;
@@ -504,7 +519,7 @@ class summary_run {
                 cells[count++] = program_cell(row, column, true);
             }
         }
-        if (!text_.add_row(cells, count, row.head.day != no_day)) {
+        if (!text_.add_row(cells, count, of_a_day(row.head.day))) {
             overflowed_ = true;
         }
     }

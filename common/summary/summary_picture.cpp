@@ -12,6 +12,62 @@ void write_day(line_writer& out, std::int64_t day) {
     out.decimal(date.day, 2, zero_pad);
 }
 
+std::int64_t row_key(row_interval interval, log_time time) {
+    const std::int64_t day = day_of(time);
+    switch (interval) {
+        case row_interval::hour:
+            return time / seconds_per_hour;
+        case row_interval::week:
+            return day - (day + 3) % 7;  // 1970-01-01 was a Thursday: back to the Monday
+        case row_interval::month: {
+            const civil_time date = utc_civil_time(time);
+            return (date.year - 70) * std::int64_t{12} + date.month;
+        }
+        case row_interval::year:
+            return utc_civil_time(time).year - 70;
+        case row_interval::day:
+            break;
+    }
+    return day;
+}
+
+const char* interval_name(row_interval interval) {
+    constexpr const char* names[] = {"hour", "day", "week", "month", "year"};
+    return names[static_cast<std::size_t>(interval)];
+}
+
+const char* row_label(row_interval interval, std::int64_t key, char (&text)[row_label_room]) {
+    line_writer out(nullptr, text, sizeof text - 1);
+    switch (interval) {
+        case row_interval::hour:
+            write_day(out, key / 24);
+            out.character(' ').decimal(key % 24, 2, zero_pad).text(":00");
+            break;
+        case row_interval::week: {
+            // The ISO week: that of its Thursday's year, counted from the week of its first
+            // Thursday.
+            const std::int64_t thursday = key + 3;
+            const civil_time date = utc_civil_time(thursday * seconds_per_day);
+            const std::int64_t first_day = days_from_civil(date.year + 1900, 1, 1);
+            out.decimal(date.year + 1900, 4, zero_pad).text("-W");
+            out.decimal((thursday - first_day) / 7 + 1, 2, zero_pad);
+            break;
+        }
+        case row_interval::month:
+            out.decimal(1970 + key / 12, 4, zero_pad).character('-');
+            out.decimal(key % 12 + 1, 2, zero_pad);
+            break;
+        case row_interval::year:
+            out.decimal(1970 + key, 4, zero_pad);
+            break;
+        case row_interval::day:
+            write_day(out, key);
+            break;
+    }
+    text[out.size()] = '\0';
+    return text;
+}
+
 void summary_picture::release_days() {
     std::free(day_tallies_);
     std::free(hour_values_of_days_);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "contract/run_request.h"
 #include "output/line_writer.h"
 #include "summary/summary_table.h"
 #include "time/log_time.h"
@@ -120,6 +121,14 @@ class summary_picture {
 
 // "YYYY-MM-DD" of a day number.
 void write_day(line_writer& out, std::int64_t day);
+
+// A summary row's interval: the key of a log time's interval (hours, days, the Monday of its
+// ISO week, months or years since 1970), the interval's name ("hour", "day" ...), and the text
+// of a key: "1992-03-10 07:00", "1992-03-10", "1992-W11", "1992-03", "1992".
+std::int64_t row_key(row_interval interval, log_time time);
+const char* interval_name(row_interval interval);
+constexpr std::size_t row_label_room = 24;
+const char* row_label(row_interval interval, std::int64_t key, char (&text)[row_label_room]);
 // The label of the bar that holds a day: its day, its week's Monday, its month or year.
 void write_bar_label(line_writer& out, picture_interval of, std::int64_t day);
 // The title of a picture: "FIGURE per INTERVAL, FIRST to LAST (UTC)", or "... of DAY (UTC)".

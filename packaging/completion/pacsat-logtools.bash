@@ -110,7 +110,8 @@ _pacsat_logtools()
             done
             ;;
         --summary=*)
-            for text in day total day,total; do
+            for text in hour day week month year total hour,total day,total week,total \
+                month,total year,total; do
                 texts+=("$name=$text")
             done
             ;;
