@@ -89,7 +89,7 @@ inline seu_place place_of(const unsigned char* record) {
 }
 
 // The words of a place, by seu_place, as the report's File column shows them; a file is named
-// by its number (write_place_text).
+// by its number (place_text_of).
 inline constexpr const char* place_words[] = {
     "Directry", "in FAT", "in FREE", nullptr, "error", "unknown", "bad func",
 };

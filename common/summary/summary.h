@@ -387,28 +387,17 @@ class summary_run {
         summary_head head;
         head.day = day;
         head.station = all_stations;
-        summary_cell cells[text_columns_most];
-        std::size_t count = 0;
-        if (request_.by_day) {
-            cells[count++] = head_cell(column_day, head, nullptr, nullptr);
-        }
-        if (P::records_head != nullptr) {
-            cells[count++] = summary_cell::number(total.records);
-        }
-        for (std::size_t column = 0; column < program_columns; ++column) {
-            const figure_column<figures>& of = P::columns[column];
-            if (of.head == nullptr) {
-                continue;
+        head.records = total.records;
+        keep_text_cells(head, [&](std::size_t column) {
+            if (P::columns[column].figure != nullptr) {
+                return summary_cell::number(total.figures[column]);
             }
-            if (of.figure != nullptr) {
-                cells[count++] = summary_cell::number(total.figures[column]);
-            } else if constexpr (has_own_cells<P>::value) {
-                cells[count++] = program_.cell(head, figures{}, column, true);
+            if constexpr (has_own_cells<P>::value) {
+                return program_.cell(head, figures{}, column, true);
+            } else {
+                return summary_cell{};
             }
-        }
-        if (!text_.add_row(cells, count, of_a_day(day))) {
-            overflowed_ = true;
-        }
+        });
     }
 
     summary_cell head_cell(std::size_t column, const summary_head& head, const char* file,
@@ -505,23 +494,31 @@ class summary_run {
         return count;
     }
 
-    void keep_text_row(const typename table::row& row) {
+    // A row of the text table: its day, its records and each program column with a head, the
+    // cell of a program column from cell_of.
+    template <class CellOf>
+    void keep_text_cells(const summary_head& head, CellOf cell_of) {
         summary_cell cells[text_columns_most];
         std::size_t count = 0;
         if (request_.by_day) {
-            cells[count++] = head_cell(column_day, row.head, nullptr, nullptr);
+            cells[count++] = head_cell(column_day, head, nullptr, nullptr);
         }
         if (P::records_head != nullptr) {
-            cells[count++] = summary_cell::number(row.head.records);
+            cells[count++] = summary_cell::number(head.records);
         }
         for (std::size_t column = 0; column < program_columns; ++column) {
             if (P::columns[column].head != nullptr) {
-                cells[count++] = program_cell(row, column, true);
+                cells[count++] = cell_of(column);
             }
         }
-        if (!text_.add_row(cells, count, of_a_day(row.head.day))) {
+        if (!text_.add_row(cells, count, of_a_day(head.day))) {
             overflowed_ = true;
         }
+    }
+
+    void keep_text_row(const typename table::row& row) {
+        keep_text_cells(row.head,
+                        [&](std::size_t column) { return program_cell(row, column, true); });
     }
 
     // A cell of one of the program's columns: its figure, or the program's own cell.
