@@ -340,6 +340,20 @@ class Month(LogTest):
                                          "first: %s)\n" % (os.path.basename(program), paths[i],
                                                            paths[i - 1]) for i in leaving), err)
 
+    def test_unique_across_more_logs_than_its_tables_first_hold(self):
+        """40 logs (the table of logs grows at 16), each with a record of its own and the first
+        log's record (the index of records grows at 32): each log after the first leaves one
+        out, held first by the first log."""
+        shared = seu(DAY, 1, 2, 3, 4, 1, 7, 1)[0]
+        logs = [self.file("day-%02d.seu" % i, shared + seu(DAY + 60 * (i + 1), 1, 2, 3, 4, 1,
+                                                         7, 1)[0]) for i in range(40)]
+        status, out, err = run(WASHVIEW, "--json", "--unique", *logs)
+        self.assertEqual(0, status)
+        self.assertEqual([DAY] + [DAY + 60 * (i + 1) for i in range(40)],
+                         [r["log_time"] for r in json_lines(out)])
+        self.assertEqual("".join("washview: %s: 1 record left out: an earlier log held it (the "
+                                 "first: %s)\n" % (log, logs[0]) for log in logs[1:]), err)
+
     def test_a_month_by_day_ends_in_its_sum(self):
         status, out, _ = run(WASHVIEW, "--summary=day,total", self.seu[0], self.seu[0])
         table = out.decode().split("\n\n")[0].splitlines()
